@@ -1,0 +1,2 @@
+// Declarations of the functions expr/published.inc names.
+#pragma once

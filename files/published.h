@@ -1,0 +1,2 @@
+// Declarations of the functions files/published.inc names.
+#pragma once

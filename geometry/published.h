@@ -1,0 +1,2 @@
+// Declarations of the functions geometry/published.inc names.
+#pragma once

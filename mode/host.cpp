@@ -1,0 +1,51 @@
+#include "mode/host.h"
+#include <cstring>
+#include "mode/host_binding.h"
+#include "mode/host_names.h"
+
+HostInterface* gHost = nullptr;
+ModeDescriptor* gDescriptor = nullptr;
+
+void* HostAllocBlock(uint64_t count, uint64_t size) {
+    if (!gHost || !gHost->HostAlloc) return nullptr;
+    return gHost->HostAlloc(count, size);
+}
+
+void HostFreeBlock(void* block) {
+    if (block && gHost && gHost->HostFree) gHost->HostFree(block);
+}
+
+void* HostReallocBlock(void* block, uint64_t size) {
+    if (!gHost || !gHost->HostRealloc) return nullptr;
+    return gHost->HostRealloc(block, size);
+}
+
+char* HostStrDup(const char* text) {
+    if (!text) return nullptr;
+    size_t n = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(HostAllocBlock(1, n));
+    if (copy) std::memcpy(copy, text, n);
+    return copy;
+}
+
+void BindNameTable(const BoundName* table, bool platform) {
+    if (!gHost) return;
+    auto lookup = platform ? gHost->HostGetPlatformSymbol : gHost->HostGetSymbol;
+    for (const BoundName* b = table; b->Name; ++b) *b->Slot = lookup ? lookup(b->Name) : nullptr;
+}
+
+void* BindLazyName(const char* name) {
+    for (const BoundName* b = kLazyNames; b->Name; ++b) {
+        if (std::strcmp(b->Name, name) == 0) {
+            *b->Slot = (gHost && gHost->HostGetSymbol) ? gHost->HostGetSymbol(name) : nullptr;
+            return *b->Slot;
+        }
+    }
+    return nullptr;
+}
+
+void ReportOutOfMemory() {
+    using ErrorBox = void (*)(const char*, const char*);
+    if (cv && cv[2])
+        reinterpret_cast<ErrorBox>(cv[2])("There isn't enough memory available", "to perform this operation!");
+}

@@ -1,0 +1,2 @@
+// Declarations of the functions mode/published.inc names.
+#pragma once

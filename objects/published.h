@@ -1,0 +1,2 @@
+// Declarations of the functions objects/published.inc names.
+#pragma once

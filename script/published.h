@@ -1,0 +1,2 @@
+// Declarations of the functions script/published.inc names.
+#pragma once

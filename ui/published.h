@@ -1,0 +1,2 @@
+// Declarations of the functions ui/published.inc names.
+#pragma once

@@ -1,0 +1,2 @@
+// Declarations of the functions util/published.inc names.
+#pragma once
