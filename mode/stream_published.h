@@ -1,0 +1,2 @@
+// Declarations of the stream-library forwarders.
+#pragma once
