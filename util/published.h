@@ -1,2 +1,4 @@
 // Declarations of the functions util/published.inc names.
 #pragma once
+#include "util/messages.h"
+#include "util/text.h"

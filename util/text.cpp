@@ -1,0 +1,238 @@
+#include "util/text.h"
+#include <cstring>
+
+namespace {
+
+// Collects a line into a caller's buffer of fixed size; bytes beyond it are
+// dropped, the count of kept ones is exact.
+struct LineBuffer {
+    char* text;
+    size_t size;
+    size_t length = 0;
+
+    LineBuffer(char* t, size_t s) : text(t), size(s) {
+        if (text && size) text[0] = '\0';
+    }
+    void Put(int c) {
+        if (text && length + 1 < size) text[length++] = static_cast<char>(c);
+    }
+    void Finish(int32_t flags) {
+        if (!text || !size) return;
+        if ((flags & kLineCutEnd) && length && (text[length - 1] == '\r' || text[length - 1] == '\n')) --length;
+        text[length] = '\0';
+    }
+};
+
+bool IsLineBlank(int c) { return c == 0 || c == '\t' || c == ' '; }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Copies at most kTextBufferSize - 1 bytes of text (n of them at most) and
+// terminates.
+void CopyBounded(char* out, const char* text, size_t n) {
+    if (n > kTextBufferSize - 1) n = kTextBufferSize - 1;
+    std::memcpy(out, text, n);
+    out[n] = '\0';
+}
+
+}  // namespace
+
+int32_t GetNextLineSized(FILE* file, char* buffer, size_t bufferSize, int32_t* position, int32_t limit,
+                         int32_t flags) {
+    LineBuffer line(buffer, bufferSize);
+    if (!file || !position) {
+        line.Finish(flags);
+        return 1;
+    }
+    int32_t& pos = *position;
+    if (flags & kLineSkipBlanks) {
+        while (pos < limit) {
+            int c = std::fgetc(file);
+            if (c == EOF) {  // shorter than the caller measured: this is the end
+                pos = limit;
+                break;
+            }
+            ++pos;
+            if (!IsLineBlank(c)) {  // the line starts with it
+                std::ungetc(c, file);
+                --pos;
+                break;
+            }
+        }
+    }
+    while (pos < limit) {
+        int c = std::fgetc(file);
+        if (c == EOF) {
+            pos = limit;
+            break;
+        }
+        ++pos;
+        if (c == '\r' && pos < limit) {
+            // CR LF and a lone CR both end the line as one LF.
+            line.Put('\n');
+            int next = std::fgetc(file);
+            if (next == EOF) {
+                pos = limit;
+            } else {
+                ++pos;
+                if (next != '\n') {
+                    std::ungetc(next, file);
+                    --pos;
+                }
+            }
+            break;
+        }
+        line.Put(c);  // a CR at the limit stays as it is
+        if (c == '\n' || c == '\r') break;
+    }
+    line.Finish(flags);
+    return 1;
+}
+
+int32_t GetNextLine2Sized(FILE* file, char* buffer, size_t bufferSize, int32_t flags) {
+    LineBuffer line(buffer, bufferSize);
+    if (!file) {
+        line.Finish(flags);
+        return 0;
+    }
+    int c = std::fgetc(file);
+    if (flags & kLineSkipBlanks)
+        while (c != EOF && IsLineBlank(c)) c = std::fgetc(file);
+    if (c == EOF) {
+        line.Finish(flags);
+        return 0;
+    }
+    for (; c != EOF; c = std::fgetc(file)) {
+        if (c == '\r') {
+            line.Put('\n');
+            int next = std::fgetc(file);
+            if (next != EOF && next != '\n') std::ungetc(next, file);
+            break;
+        }
+        line.Put(c);
+        if (c == '\n') break;
+    }
+    line.Finish(flags);
+    return 1;
+}
+
+int32_t GetNextLine(FILE* file, char* buffer, int32_t* position, int32_t limit, int32_t flags) {
+    return GetNextLineSized(file, buffer, kTextBufferSize, position, limit, flags);
+}
+
+int32_t GetNextLine2(FILE* file, char* buffer, int32_t flags) {
+    return GetNextLine2Sized(file, buffer, kTextBufferSize, flags);
+}
+
+int32_t GrabPath(const char* source, char* destination) {
+    if (!destination) return 1;
+    if (!source) {
+        destination[0] = '\0';
+        return 1;
+    }
+    while (*source == ' ' || *source == '\t') ++source;
+    CopyBounded(destination, source, std::strcspn(source, "\r\n"));
+    return 1;
+}
+
+void StripExtension(char* name) {
+    if (!name || !name[0]) return;
+    size_t start = 0;  // first character of the file name
+    size_t length = std::strlen(name);
+    for (size_t i = length; i-- > 0;) {
+        if (IsSeparator(name[i])) {
+            start = i + 1;
+            break;
+        }
+    }
+    for (size_t i = length; i-- > start + 1;) {
+        if (name[i] == '.') {
+            name[i] = '\0';
+            return;
+        }
+    }
+}
+
+void FindFileName(const char* path, char* name, char* directory) {
+    if (name) name[0] = '\0';
+    if (directory) directory[0] = '\0';
+    if (!path || !path[0]) return;
+    size_t length = std::strlen(path);
+    size_t sep = 0;  // 0: none (a separator in the first position does not count)
+    for (size_t i = length - 1; i >= 1; --i) {
+        if (IsSeparator(path[i]) || path[i] == ':') {
+            sep = i;
+            break;
+        }
+    }
+    if (!sep) {
+        if (name) CopyBounded(name, path, length);
+        return;
+    }
+    if (name) CopyBounded(name, path + sep + 1, length - sep - 1);
+    // A drive's colon stays with its letter; a folder loses its separator.
+    if (directory) CopyBounded(directory, path, path[sep] == ':' ? sep + 1 : sep);
+}
+
+int32_t GetMultiSelectPath(const char* selection, char* path, int32_t index) {
+    if (!selection || !path || index < 0 || !selection[0]) return 0;
+    const char* folder = selection;
+    size_t folderLength = std::strlen(folder);
+    const char* entry = folder + folderLength + 1;
+    if (!*entry) {  // a single selection: the full path alone
+        if (index != 0) return 0;
+        CopyBounded(path, folder, folderLength);
+        return 1;
+    }
+    for (int32_t n = 0; n < index && *entry; ++n) entry += std::strlen(entry) + 1;
+    if (!*entry) return 0;
+    // folder '/' name, without doubling a separator the folder ends with
+    char joined[kTextBufferSize];
+    size_t used = 0;
+    auto append = [&](const char* text, size_t n) {
+        if (n > sizeof joined - 1 - used) n = sizeof joined - 1 - used;
+        std::memcpy(joined + used, text, n);
+        used += n;
+    };
+    append(folder, folderLength);
+    if (!IsSeparator(folder[folderLength - 1])) append("/", 1);
+    append(entry, std::strlen(entry));
+    CopyBounded(path, joined, used);
+    return 1;
+}
+
+int32_t SpacesToUnderScores(char* name) {
+    if (!name) return 0;
+    int32_t changed = 0;
+    for (char* p = name; *p; ++p) {
+        if (*p == ' ') {
+            *p = '_';
+            changed = 1;
+        }
+    }
+    return changed;
+}
+
+int32_t QY_StringMakeLegalName(char* name) {
+    if (!name || !name[0]) return 0;
+    int32_t changed = 0;
+    if (!IsIdentStartChar(static_cast<signed char>(name[0]))) {
+        name[0] = '_';
+        changed = 1;
+    }
+    for (char* p = name + 1; *p; ++p) {
+        if (!IsIdentChar(static_cast<signed char>(*p), 1)) {
+            *p = '_';
+            changed = 1;
+        }
+    }
+    return changed;
+}
+
+int32_t IsIdentStartChar(int32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+int32_t IsIdentChar(int32_t c, int32_t allowPeriod) {
+    return IsIdentStartChar(c) || (c >= '0' && c <= '9') || (c == '.' && allowPeriod == 1);
+}
