@@ -1,4 +1,6 @@
 #include "hostsim/sim_host.h"
+#include <dlfcn.h>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,13 +18,162 @@ std::map<std::string, Command>& CommandTable() {
     return commands;
 }
 
+std::string Hex(uint64_t v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+std::string Text(const char* s) { return s ? s : "(null)"; }
+
 void* CallAlloc(uint64_t count, uint64_t size) { return Host::Get().Alloc(count, size); }
 void CallFree(void* block) { Host::Get().Free(block); }
 void* CallRealloc(void* block, uint64_t size) { return Host::Get().Realloc(block, size); }
 void* CallGetSymbol(const char* name) { return Host::Get().Lookup(name); }
 void* CallGetPlatformSymbol(const char* name) { return Host::Get().LookupPlatform(name); }
 
+// ---- the host services the stand-in always offers ----
+
+// cv: place 1 a one-line message, place 2 the two-line error box.
+void CvMessage(const char* text, int64_t) {
+    Host& h = Host::Get();
+    h.Record("cv1 " + Text(text));
+    h.ShowBox("Message", Text(text));
+}
+void CvErrorBox(const char* first, const char* second) {
+    Host& h = Host::Get();
+    h.Record("cv2 " + Text(first) + " | " + Text(second));
+    h.ShowBox("Error", Text(first) + "\n" + Text(second));
+}
+void* gCvTable[8] = {nullptr, reinterpret_cast<void*>(&CvMessage), reinterpret_cast<void*>(&CvErrorBox)};
+
+char gContentText[1024];
+const char* DrFunction(const char* name) {
+    Host& h = Host::Get();
+    h.Record("dr " + Text(name));
+    if (!name || std::strcmp(name, "Content") != 0 || !h.contentDirectory) return "";
+    std::snprintf(gContentText, sizeof gContentText, "%s", h.contentDirectory->c_str());
+    return gContentText;
+}
+
+int64_t MessageSend(void*, const char* caption, int64_t style, const char* text, void*) {
+    Host& h = Host::Get();
+    h.Record("qyMessageSend " + Hex(static_cast<uint64_t>(style)) + " [" + Text(caption) + "] " + OneLine(Text(text)));
+    h.ShowBox(Text(caption), Text(text));
+    return h.AnswerQuestion();
+}
+
+void NotifyModes(void* context, void* item, int32_t slot, uint64_t code) {
+    Host& h = Host::Get();
+    h.Record("NotifyModes " + std::to_string(slot) + " " + Hex(code));
+    h.DeliverToModes(context, item, slot, code);
+}
+
+void NotifyMode(void* record, ModeDescriptor* mode, const char* name, int32_t slot, uint64_t code) {
+    Host& h = Host::Get();
+    h.Record("NotifyMode " + Text(mode ? mode->Name : name) + " " + std::to_string(slot) + " " + Hex(code));
+    for (ModeDescriptor* m : h.modes) {
+        bool match = mode ? m == mode : (name && std::strcmp(m->Name, name) == 0);
+        if (match && m->Dispatcher) {
+            m->Dispatcher(record, nullptr, slot, code);
+            return;
+        }
+    }
+}
+
+void NotifyExtension(void* record, void* extension, const char* name, int64_t, int32_t slot, uint64_t code) {
+    Host& h = Host::Get();
+    h.Record("NotifyExtension " + Text(name) + " " + std::to_string(slot) + " " + Hex(code));
+    for (auto& e : h.extensions) {
+        bool match = extension ? static_cast<void*>(&e) == extension : (name && e.name == name);
+        if (match && e.dispatcher) {
+            e.dispatcher(record, nullptr, slot, code);
+            return;
+        }
+    }
+}
+
+void UpdateQYInterface(uint64_t flags) { Host::Get().Record("UpdateQYInterface " + Hex(flags)); }
+
+void* GlobalDataAdd(void*, const char* name, void* data, int64_t, int64_t) {
+    Host& h = Host::Get();
+    h.Record("GlobalDataAdd " + Text(name));
+    if (!name) return nullptr;
+    h.globalData[name] = data;
+    h.globalListSorted = false;
+    return data;
+}
+
+int64_t GlobalListSort(void*, int64_t flags) {
+    Host& h = Host::Get();
+    h.Record("GlobalListSort " + std::to_string(flags));
+    h.globalListSorted = true;
+    return 1;
+}
+
+void* CommandInternalCreate(const char* name, const char* group, int64_t, CommandCallback callback, int32_t key,
+                            int32_t modifier) {
+    Host& h = Host::Get();
+    h.Record("qyCommandInternalCreate " + Text(name) + " " + Text(group) + " " + std::to_string(key) + " " +
+             std::to_string(modifier));
+    if (!name) return nullptr;
+    HostCommand& c = h.commands[name];
+    c = HostCommand{name, Text(group), callback, key, modifier};
+    return &c;
+}
+
+MenuNode* FindMenu(MenuNode& node, const std::string& label) {
+    for (auto& child : node.children) {
+        if (child->label == label) return child.get();
+        if (MenuNode* found = FindMenu(*child, label)) return found;
+    }
+    return nullptr;
+}
+
+void* MenuItemFind(const char* name, int64_t) {
+    Host& h = Host::Get();
+    h.Record("qyMenuItemFind " + Text(name));
+    return name ? FindMenu(h.menuRoot, name) : nullptr;
+}
+
+void* MenuItemCreate(void*, int32_t kind, const char* label, void* parent, int64_t, int64_t, void* command,
+                     void* callback, int64_t) {
+    Host& h = Host::Get();
+    h.Record("qyMenuItemCreate " + std::to_string(kind) + " " + Text(label));
+    MenuNode* p = parent ? static_cast<MenuNode*>(parent) : &h.menuRoot;
+    auto node = std::make_unique<MenuNode>();
+    node->label = label ? label : "";
+    node->kind = kind;
+    node->command = command;
+    node->callback = callback;
+    node->parent = p;
+    MenuNode* raw = node.get();
+    p->children.push_back(std::move(node));
+    return raw;
+}
+
+void* DataInstanceCreate(void* item, const char* key, int64_t, int64_t size) {
+    Host& h = Host::Get();
+    h.Record("qyDataInstanceCreate " + Text(key));
+    if (!item || size < 0) return nullptr;
+    auto& data = static_cast<MenuNode*>(item)->instanceData[Text(key)];
+    data.assign(static_cast<size_t>(size), 0);
+    return data.data();
+}
+
 }  // namespace
+
+std::string OneLine(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\n' || text[i] == '\r')
+            out += " | ";
+        else
+            out += text[i];
+    }
+    return out;
+}
 
 ProviderRegistrar::ProviderRegistrar(const char* name, Provider fn) { Providers().push_back({name, fn}); }
 
@@ -35,13 +186,26 @@ const std::map<std::string, Command>& Commands() { return CommandTable(); }
 Host& Host::Get() {
     static Host* host = [] {
         Host* h = new Host;
+#ifdef FILEMODE_BUILD_APP_DIR
+        h->appDir_ = FILEMODE_BUILD_APP_DIR;
+#endif
         h->Reset();
         return h;
     }();
     return *host;
 }
 
+void Host::SetApplicationDirectory(const std::string& dir) {
+    appDir_ = dir;
+    if (appDir_.empty() || appDir_.back() != '/') appDir_ += '/';
+    if (iface) {
+        std::snprintf(iface->ApplicationDirectory, sizeof iface->ApplicationDirectory, "%s", appDir_.c_str());
+        std::snprintf(iface->BaseDirectory, sizeof iface->BaseDirectory, "%s", appDir_.c_str());
+    }
+}
+
 void Host::Reset() {
+    if (ModeRunning()) ShutdownMode();
     if (iface) std::free(iface);
     iface = static_cast<HostInterface*>(std::calloc(1, sizeof(HostInterface)));
     iface->HostAlloc = CallAlloc;
@@ -49,18 +213,83 @@ void Host::Reset() {
     iface->HostRealloc = CallRealloc;
     iface->HostGetSymbol = CallGetSymbol;
     iface->HostGetPlatformSymbol = CallGetPlatformSymbol;
+    iface->GlobalDataAdd = GlobalDataAdd;
+    iface->GlobalListSort = GlobalListSort;
+    iface->GlobalDataList = &globalData;
+    SetApplicationDirectory(appDir_);
     // Blocks of an earlier host are forgotten, not freed: their owner is gone.
     blocks_.clear();
     allocations_ = 0;
     failAt_ = 0;
     symbols_.clear();
     platformSymbols_.clear();
+    intVars_.clear();
+    doubleVars_.clear();
     closers_.clear();
+    missing_.clear();
     answers.clear();
     output.clear();
+    boxes.clear();
     calls.clear();
     modes.clear();
+    extensions.clear();
+    commands.clear();
+    menuRoot.children.clear();
+    globalData.clear();
+    globalListSorted = false;
+    contentDirectory.reset();
+    std::free(ownDescriptor_);
+    ownDescriptor_ = nullptr;
+    mode = nullptr;
+    modeShutDown_ = false;
+    initResult = 0;
+    InstallCoreServices();
     for (auto& [name, fn] : Providers()) fn(*this);
+}
+
+void Host::InstallCoreServices() {
+    AddSymbol("cv", gCvTable);
+    AddFunction("qyMessageSend", &MessageSend);
+    AddFunction("NotifyModes", &NotifyModes);
+    AddFunction("NotifyMode", &NotifyMode);
+    AddFunction("NotifyExtension", &NotifyExtension);
+    AddFunction("UpdateQYInterface", &UpdateQYInterface);
+    AddFunction("qyGlobalDataAdd", &GlobalDataAdd);
+    AddFunction("qyGlobalListSort", &GlobalListSort);
+    AddFunction("qyCommandInternalCreate", &CommandInternalCreate);
+    AddFunction("qyMenuItemFind", &MenuItemFind);
+    AddFunction("qyMenuItemCreate", &MenuItemCreate);
+    AddFunction("qyDataInstanceCreate", &DataInstanceCreate);
+    // The host's own menu the mode adds its entries to.
+    auto file = std::make_unique<MenuNode>();
+    file->label = "File";
+    file->parent = &menuRoot;
+    menuRoot.children.push_back(std::move(file));
+    Int("iInterface_Active", 1);
+    Int("iLoad_History", 0);
+    Int("iInterface_Configuration", 0);
+    Int("iEdit_Object", 0);
+    Double("dFPS", 30.0);
+}
+
+int32_t& Host::Int(const std::string& name, int32_t initial) {
+    auto [it, added] = intVars_.emplace(name, initial);
+    if (added) AddSymbol(name, &it->second);
+    return it->second;
+}
+
+double& Host::Double(const std::string& name, double initial) {
+    auto [it, added] = doubleVars_.emplace(name, initial);
+    if (added) AddSymbol(name, &it->second);
+    return it->second;
+}
+
+void Host::SetContentDirectory(std::optional<std::string> dir) {
+    contentDirectory = std::move(dir);
+    if (contentDirectory)
+        AddFunction("dr", &DrFunction);
+    else
+        RemoveSymbol("dr");
 }
 
 void* Host::Alloc(uint64_t count, uint64_t size) {
@@ -112,6 +341,8 @@ void* Host::Lookup(const char* name) {
     auto it = symbols_.find(name);
     if (it != symbols_.end()) return it->second;
     // Server plug-ins reach the mode's published names through the host.
+    // The mode's own look-up may ask the servers, which may ask the host
+    // again: that second round answers from the host's own names only.
     if (inModeLookup_) return nullptr;
     inModeLookup_ = true;
     void* found = nullptr;
@@ -119,13 +350,94 @@ void* Host::Lookup(const char* name) {
         if (m && m->GetModeGlobal && (found = m->GetModeGlobal(name))) break;
     }
     inModeLookup_ = false;
+    if (!found) missing_.insert(name);
     return found;
 }
 
 void* Host::LookupPlatform(const char* name) {
     if (!name) return nullptr;
     auto it = platformSymbols_.find(name);
-    return it == platformSymbols_.end() ? nullptr : it->second;
+    if (it == platformSymbols_.end()) {
+        missing_.insert(name);
+        return nullptr;
+    }
+    return it->second;
+}
+
+bool Host::LoadModeLibrary(const std::string& path, ModeLibrary& lib) {
+    lib = ModeLibrary{};
+    lib.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!lib.handle) {
+        const char* err = dlerror();
+        lib.error = err ? err : "cannot load " + path;
+        return false;
+    }
+    lib.init = reinterpret_cast<InitModeFn>(dlsym(lib.handle, "InitMode"));
+    lib.initFunction = reinterpret_cast<InitFunctionFn>(dlsym(lib.handle, "InitFunction"));
+    lib.fglob = static_cast<void**>(dlsym(lib.handle, "fglob"));
+    if (!lib.init) {
+        lib.error = path + ": no InitMode";
+        return false;
+    }
+    return true;
+}
+
+bool Host::StartMode(InitModeFn init, InitFunctionFn initFunction) {
+    if (ModeRunning()) ShutdownMode();
+    std::free(ownDescriptor_);
+    ownDescriptor_ = static_cast<ModeDescriptor*>(std::calloc(1, sizeof(ModeDescriptor)));
+    mode = ownDescriptor_;
+    modeShutDown_ = false;
+    mode->Next = iface->ModeList;
+    iface->ModeList = mode;
+    modes.insert(modes.begin(), mode);
+    iface->CurrentMode = mode;
+    initResult = init ? init(iface, mode) : 0;
+    if (!mode->Dispatcher) return false;
+    Dispatch(30, 0x1);
+    Dispatch(31, 0x2);
+    Dispatch(31, 0x4);
+    if (mode->InterfaceCreate) mode->InterfaceCreate();
+    if (initFunction) {
+        // The function group record is the host's; the mode writes a few of
+        // its fields.
+        static unsigned char group[4096];
+        std::memset(group, 0, sizeof group);
+        initFunction(iface, group);
+    }
+    return true;
+}
+
+void Host::ShutdownMode() {
+    if (!mode || modeShutDown_) return;
+    modeShutDown_ = true;
+    if (mode->Shutdown) mode->Shutdown();
+    // The host forgets the mode.
+    for (size_t i = 0; i < modes.size(); ++i)
+        if (modes[i] == mode) modes.erase(modes.begin() + static_cast<std::ptrdiff_t>(i));
+    for (ModeDescriptor** link = &iface->ModeList; *link; link = &(*link)->Next)
+        if (*link == mode) {
+            *link = mode->Next;
+            break;
+        }
+    if (iface->CurrentMode == mode) iface->CurrentMode = nullptr;
+}
+
+int64_t Host::Dispatch(int32_t slot, uint64_t code, void* context, void* item) {
+    if (!ModeRunning() || !mode->Dispatcher) return 0;
+    return mode->Dispatcher(context, item, slot, code);
+}
+
+void* Host::ModeGlobal(const char* name) {
+    if (!ModeRunning() || !mode->GetModeGlobal) return nullptr;
+    return mode->GetModeGlobal(name);
+}
+
+void Host::DeliverToModes(void* context, void* item, int32_t slot, uint64_t code) {
+    if (slot < 0 || slot >= MODE_SLOT_COUNT) return;
+    std::vector<ModeDescriptor*> targets = modes;  // a handler may change the list
+    for (ModeDescriptor* m : targets)
+        if (m && m->Dispatcher && (m->ModeMessageMask[slot] & code)) m->Dispatcher(context, item, slot, code);
 }
 
 std::optional<Answer> Host::TakeAnswer() {
@@ -135,9 +447,48 @@ std::optional<Answer> Host::TakeAnswer() {
     return a;
 }
 
+int64_t Host::AnswerQuestion() {
+    std::optional<Answer> a = TakeAnswer();
+    if (!a) {
+        Print("answer: none queued, taken as no");
+        return 7;
+    }
+    switch (a->kind) {
+        case Answer::Ok: return 1;
+        case Answer::Cancel: return 2;
+        case Answer::Yes: return 4;
+        case Answer::No: return 7;
+        case Answer::File: break;
+    }
+    Print("answer: a file answer to a question, taken as no");
+    return 7;
+}
+
 void Host::Print(const std::string& line) {
     output.push_back(line);
-    if (echo) std::printf("%s\n", line.c_str());
+    if (echo) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+}
+
+void Host::ShowBox(const std::string& caption, const std::string& text) {
+    std::string line = "box [" + caption + "] " + OneLine(text);
+    boxes.push_back(line);
+    Print(line);
+}
+
+size_t Host::CountCalls(const std::string& prefix) const {
+    size_t n = 0;
+    for (const auto& c : calls)
+        if (c.compare(0, prefix.size(), prefix) == 0) ++n;
+    return n;
+}
+
+int64_t Host::RunCommand(const std::string& name) {
+    auto it = commands.find(name);
+    if (it == commands.end() || !it->second.callback) return -1;
+    return it->second.callback();
 }
 
 void Host::Close() {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include "mode/exports.h"
 #include "mode/host.h"
+#include "mode/mode_globals.h"
 
 ModeGlobals* fglob = nullptr;
 
