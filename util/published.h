@@ -2,3 +2,4 @@
 #pragma once
 #include "util/messages.h"
 #include "util/text.h"
+#include "util/file_request.h"

@@ -1,0 +1,119 @@
+// The stand-in's file dialog, window-control query and render abort: the
+// requester answers from the host's queue of scripted answers.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include "hostsim/sim_host.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+std::string Text(const char* s) { return s ? s : ""; }
+
+// "desc|pattern|desc|pattern" from the platform's double-NUL filter list.
+std::string FilterText(const char* filter) {
+    std::string out;
+    if (!filter) return "(none)";
+    for (const char* p = filter; *p; p += std::strlen(p) + 1) {
+        if (!out.empty()) out += '|';
+        out += p;
+    }
+    return out;
+}
+
+std::string Hex(uint64_t v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+size_t NameOffset(const std::string& path) {
+    size_t sep = path.find_last_of("/\\");
+    return sep == std::string::npos ? 0 : sep + 1;
+}
+
+// Fills the record as the explorer-style dialog does: "fullpath\0\0" for one
+// path, "folder\0name1\0name2\0\0" for a folder with names. False when the
+// selection does not fit the caller's buffer (the dialog then fails).
+bool FillSelection(FileDialogRecord* r, const std::vector<std::string>& paths) {
+    std::string selection;
+    std::string title;
+    size_t offset;
+    if (paths.size() == 1) {
+        selection = paths[0];
+        selection += '\0';
+        offset = NameOffset(paths[0]);
+        title = paths[0].substr(offset);
+    } else {
+        for (const auto& p : paths) {
+            selection += p;
+            selection += '\0';
+        }
+        offset = paths[0].size() + 1;
+        title = paths[1];
+    }
+    selection += '\0';
+    if (!r->File || selection.size() > r->FileSize || offset > 0xffff) return false;
+    std::memcpy(r->File, selection.data(), selection.size());
+    r->FileOffset = static_cast<uint16_t>(offset);
+    size_t dot = paths.size() == 1 ? paths[0].find_last_of('.') : std::string::npos;
+    r->ExtensionOffset = dot != std::string::npos && dot >= offset ? static_cast<uint16_t>(dot + 1) : 0;
+    if (r->FileTitle && r->FileTitleSize) {
+        size_t n = std::min<size_t>(title.size(), r->FileTitleSize - 1);
+        std::memcpy(r->FileTitle, title.data(), n);
+        r->FileTitle[n] = '\0';
+    }
+    return true;
+}
+
+int32_t FileDialog(FileDialogRecord* r, int32_t kind) {
+    sim::Host& host = sim::Host::Get();
+    if (!r) return 0;
+    std::string name = r->File ? std::string(r->File, strnlen(r->File, r->FileSize)) : "";
+    host.Print("requester \"" + Text(r->Title) + "\" dir=" + Text(r->InitialDirectory) + " name=" + name);
+    host.Record(std::string("FileDialog ") + (kind == 1 ? "save" : "open") + " size=" + std::to_string(r->StructSize) +
+                " flags=" + Hex(r->Flags) + " title=" + Text(r->Title) + " filter=" + FilterText(r->Filter) +
+                " dir=" + Text(r->InitialDirectory) + " name=" + name + " owner=" + Hex(reinterpret_cast<uintptr_t>(r->Owner)));
+    // Only a file answer or a cancel is meant for a requester; anything else
+    // stays queued for the box it was meant for.
+    if (host.answers.empty()) return 0;
+    const sim::Answer& next = host.answers.front();
+    if (next.kind != sim::Answer::File && next.kind != sim::Answer::Cancel) return 0;
+    sim::Answer answer = *host.TakeAnswer();
+    if (answer.kind == sim::Answer::Cancel || answer.paths.empty()) return 0;
+    if (!FillSelection(r, answer.paths)) {
+        host.Record("FileDialog failed: selection too long");
+        return 0;
+    }
+    return 1;
+}
+
+// Property 29: the owner window and the instance handle of a control.
+int64_t ControlGet(int64_t property, void* control, ...) {
+    sim::Host& host = sim::Host::Get();
+    host.Record("wpControlGet " + std::to_string(property) + " " + Hex(reinterpret_cast<uintptr_t>(control)));
+    if (property != 29) return 0;
+    va_list args;
+    va_start(args, control);
+    void** owner = va_arg(args, void**);
+    void** instance = va_arg(args, void**);
+    va_end(args);
+    static char window, module;
+    if (owner) *owner = &window;
+    if (instance) *instance = &module;
+    return 1;
+}
+
+int64_t AbortRender(int64_t a, int64_t b) {
+    sim::Host::Get().Record("AbortRender " + std::to_string(a) + " " + std::to_string(b));
+    return 0;
+}
+
+}  // namespace
+
+SIM_PROVIDER(UtilServices) {
+    host.AddPlatformSymbol(kFileDialogSymbol, reinterpret_cast<void*>(&FileDialog));
+    host.AddPlatformSymbol("wpControlGet", reinterpret_cast<void*>(&ControlGet));
+    host.AddFunction("AbortRender", &AbortRender);
+}
