@@ -3,3 +3,4 @@
 #include "util/messages.h"
 #include "util/text.h"
 #include "util/file_request.h"
+#include "util/extensions.h"
