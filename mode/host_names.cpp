@@ -12,6 +12,7 @@
 #undef SCENE_OP
 #undef MENU_FN
 #undef LAZY_FN
+#undef SCENE_VAR
 #define HOST_FN(ret, name, args) ret(*name) args = nullptr;
 #define HOST_VAR(type, name) type* name = nullptr;
 #define PLATFORM_FN HOST_FN
@@ -21,6 +22,7 @@
 #define SCENE_OP HOST_FN
 #define MENU_FN HOST_FN
 #define LAZY_FN HOST_FN
+#define SCENE_VAR HOST_VAR
 #include "mode/host_names_list.inc"
 
 #define SLOT(name) {#name, reinterpret_cast<void**>(&name)},
@@ -54,7 +56,9 @@ const BoundName kGuiNames[] = {
 
 #include "mode/host_names_reset.inc"
 #undef SCENE_OP
+#undef SCENE_VAR
 #define SCENE_OP(ret, name, args) SLOT(name)
+#define SCENE_VAR(type, name) SLOT(name)
 const BoundName kSceneOpNames[] = {
 #include "mode/host_names_list.inc"
     {nullptr, nullptr}};

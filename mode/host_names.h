@@ -5,6 +5,7 @@
 //   PLATFORM_FN(ret, Name, (args))  bound by BindPlatformFunctions
 //   GUI_FN(ret, Name, (args)), GUI_VAR(type, Name)   bound by BindGuiFunctions
 //   SCENE_OP(ret, Name, (args))     bound at mode message 2
+//   SCENE_VAR(type, Name)           a host variable bound at mode message 2
 //   MENU_FN(ret, Name, (args))      bound at mode message 4
 //   LAZY_FN(ret, Name, (args))      bound where it is used
 // The order of the files below is the binding order.
@@ -22,6 +23,7 @@
 #define SCENE_OP(ret, name, args) extern ret(*name) args;
 #define MENU_FN(ret, name, args) extern ret(*name) args;
 #define LAZY_FN(ret, name, args) extern ret(*name) args;
+#define SCENE_VAR(type, name) extern type* name;
 #include "mode/host_names_list.inc"
 #undef HOST_FN
 #undef HOST_VAR
@@ -32,3 +34,4 @@
 #undef SCENE_OP
 #undef MENU_FN
 #undef LAZY_FN
+#undef SCENE_VAR

@@ -37,3 +37,5 @@ int ScriptArrayIndices(ScriptArray*, TokenList*, uint32_t, uint32_t*, TokenList*
 }
 
 void ScriptArrayReleaseData(ScriptArray*) {}
+
+void FreeAllScripts() {}

@@ -43,3 +43,7 @@ int ScriptArrayIndices(ScriptArray* array, TokenList* tokens, uint32_t open, uin
                        uint32_t* count);
 // Releases the storage (Data) of a script array descriptor.
 void ScriptArrayReleaseData(ScriptArray* array);
+
+// Frees every script, the sorted script list and the script argument
+// stacks (shutdown).
+void FreeAllScripts();

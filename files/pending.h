@@ -1,0 +1,40 @@
+// File services the mode shell calls at start-up, on messages and at
+// shutdown, and the File commands it creates. They do nothing until the
+// file code fills them in.
+#pragma once
+#include <cstdint>
+
+struct HostInterface;
+struct FileIOServerTable;
+struct FormatListEntry;
+struct ObjectRecord;
+struct DataFormat;
+
+// Makes a directory the process's current directory (NULL or empty: nothing).
+void SetCurDir(const char* directory);
+// Servers: loading both directions, the filters, the object import formats,
+// the export servers' globals, and unloading at shutdown.
+void LoadFileImportServers(HostInterface* host, FileIOServerTable* table);
+void LoadFileExportServers(HostInterface* host, FileIOServerTable* table);
+void BuildFileFilters(FileIOServerTable* table);
+void BuildObjectImportFormats(FileIOServerTable* table, FormatListEntry*** list, int32_t* count);
+void FreeFormatList(FormatListEntry*** list);
+void* GetExportGlobal(const char* name);
+void UnloadFileServers(HostInterface* host, FileIOServerTable* table);
+// The mode's settings block of the configuration file.
+void CollectModeSettings(DataFormat* record);
+void ApplyModeSettings(DataFormat* record);
+// Added to the host's global data list at start-up.
+void RePositionObject(ObjectRecord* object, double* offset);
+// The File commands.
+int64_t CorvaneLoad();
+int64_t CorvaneLoadSibling();
+int64_t CorvaneLoadChild();
+int64_t CorvaneClearScene();
+int64_t CorvaneSaveScene();
+int64_t CorvaneSaveSceneAs();
+int64_t SaveSceneIncrementally();
+int64_t CorvaneSaveProject();
+int64_t CorvaneSaveProjectAs();
+int64_t SaveProjectFileIncrementally();
+int64_t CorvaneSaveMotion();

@@ -1,0 +1,3 @@
+#include "mode/pending.h"
+
+void BindStreamLibrary() {}

@@ -1,0 +1,9 @@
+#include "ui/pending.h"
+
+void** FilePanelControls = nullptr;
+
+void InterfaceCreate() {}
+int64_t BuildFileMenu() { return 0; }
+void ResetRecentFileTable() {}
+void BuildImageExportList() {}
+void FreeImageExportList() {}

@@ -1,0 +1,19 @@
+// Panel, menu and recent-file services the mode shell calls. They do
+// nothing until the user-interface code fills them in.
+#pragma once
+#include <cstdint>
+
+// The panel's control table (51 handles), made when the panel is first
+// built; NULL until then and after shutdown.
+extern void** FilePanelControls;
+constexpr int FILE_PANEL_NAME_FIELD = 11;
+
+// The interface-create callback of the descriptor: builds the mode panel.
+void InterfaceCreate();
+// Builds the File menu (after the commands exist); 0.
+int64_t BuildFileMenu();
+// Writes "%d. empty" into both fields of the eight recent-file entries.
+void ResetRecentFileTable();
+// The sorted list of image export servers (start-up) and its release.
+void BuildImageExportList();
+void FreeImageExportList();
