@@ -14,7 +14,7 @@
 #include "mode/host_names.h"
 #include "mode/info_history.h"
 #include "mode/mode_globals.h"
-#include "mode/pending.h"
+#include "mode/stream_bridge.h"
 #include "mode/published_names.h"
 #include "mode/shell.h"
 #include "script/pending.h"

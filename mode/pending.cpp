@@ -1,3 +1,0 @@
-#include "mode/pending.h"
-
-void BindStreamLibrary() {}
