@@ -1,13 +1,6 @@
 #include "files/pending.h"
 
 void SetCurDir(const char*) {}
-void LoadFileImportServers(HostInterface*, FileIOServerTable*) {}
-void LoadFileExportServers(HostInterface*, FileIOServerTable*) {}
-void BuildFileFilters(FileIOServerTable*) {}
-void BuildObjectImportFormats(FileIOServerTable*, FormatListEntry***, int32_t*) {}
-void FreeFormatList(FormatListEntry***) {}
-void* GetExportGlobal(const char*) { return nullptr; }
-void UnloadFileServers(HostInterface*, FileIOServerTable*) {}
 void CollectModeSettings(DataFormat*) {}
 void ApplyModeSettings(DataFormat*) {}
 void RePositionObject(ObjectRecord*, double*) {}

@@ -4,23 +4,11 @@
 #pragma once
 #include <cstdint>
 
-struct HostInterface;
-struct FileIOServerTable;
-struct FormatListEntry;
 struct ObjectRecord;
 struct DataFormat;
 
 // Makes a directory the process's current directory (NULL or empty: nothing).
 void SetCurDir(const char* directory);
-// Servers: loading both directions, the filters, the object import formats,
-// the export servers' globals, and unloading at shutdown.
-void LoadFileImportServers(HostInterface* host, FileIOServerTable* table);
-void LoadFileExportServers(HostInterface* host, FileIOServerTable* table);
-void BuildFileFilters(FileIOServerTable* table);
-void BuildObjectImportFormats(FileIOServerTable* table, FormatListEntry*** list, int32_t* count);
-void FreeFormatList(FormatListEntry*** list);
-void* GetExportGlobal(const char* name);
-void UnloadFileServers(HostInterface* host, FileIOServerTable* table);
 // The mode's settings block of the configuration file.
 void CollectModeSettings(DataFormat* record);
 void ApplyModeSettings(DataFormat* record);

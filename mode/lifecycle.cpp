@@ -5,6 +5,7 @@
 #include "expr/pending.h"
 #include "expr/types.h"
 #include "files/pending.h"
+#include "files/servers.h"
 #include "host/fileio_server.h"
 #include "host/object_record.h"
 #include "host/variable.h"
@@ -18,10 +19,10 @@
 #include "mode/published_names.h"
 #include "mode/shell.h"
 #include "script/pending.h"
+#include "ui/export_list.h"
 #include "ui/pending.h"
 
 void* FileCommandHandles[FILE_COMMAND_COUNT];
-FileIOServerTable* gServerTable = nullptr;
 void* WriteMotionExport = nullptr;
 
 namespace {
@@ -128,15 +129,14 @@ void StartUp() {
     FilePanelControls = nullptr;
     SetDefaults();
     ReadContentDirectory();
-    gServerTable = static_cast<FileIOServerTable*>(HostAllocBlock(1, sizeof(FileIOServerTable)));
-    if (!gServerTable) ReportOutOfMemory();
+    AllocateFileServerTable();
     PublishModeGlobals();
     BindStreamLibrary();
-    if (gServerTable) {
-        LoadFileImportServers(gHost, gServerTable);
-        LoadFileExportServers(gHost, gServerTable);
-        BuildFileFilters(gServerTable);
-        BuildObjectImportFormats(gServerTable, &fglob->ObjectImportFormats, &fglob->ObjectImportFormatCount);
+    if (gFileServerTable) {
+        LoadFileImportServers(gHost, gFileServerTable);
+        LoadFileExportServers(gHost, gFileServerTable);
+        BuildFileFilters(gFileServerTable);
+        BuildObjectImportFormats(gFileServerTable, &fglob->ObjectImportFormats, &fglob->ObjectImportFormatCount);
     }
     WriteMotionExport = GetExportGlobal("WriteMotion");
     CreateModeEvalStacks();
@@ -344,11 +344,10 @@ void ModeShutdown() {
         fglob->AlternateDirCount = 0;
     }
     FreeImageExportList();
-    if (gServerTable) UnloadFileServers(gHost, gServerTable);
+    if (gFileServerTable) UnloadFileServers(gHost, gFileServerTable);
     FreeFilePopupEntries();
     FreeNamedConstants();
-    HostFreeBlock(gServerTable);
-    gServerTable = nullptr;
+    FreeFileServerTable();
     HostFreeBlock(fglob);
     fglob = nullptr;
     RebindContentHandle();

@@ -5,6 +5,7 @@
 #include "mode/host.h"
 #include "mode/mode_globals.h"
 #include "mode/published_decls.h"
+#include "files/servers.h"
 #include "mode/shell.h"
 
 int64_t PublishGlobal(PublishedGlobal*** table, int32_t* count, const char* name, void* pointer) {
@@ -41,7 +42,7 @@ void PublishModeGlobals() {
     FreePublishedTable(table, *count);
     *count = 0;
     PublishGlobal(table, count, "fglob", fglob);
-    PublishGlobal(table, count, "TarnexFileLists", gServerTable);
+    PublishGlobal(table, count, "TarnexFileLists", gFileServerTable);
 #define PUBLISH(name, function) PublishGlobal(table, count, name, reinterpret_cast<void*>(&function));
 #include "mode/published_list.inc"
 #undef PUBLISH
@@ -95,14 +96,14 @@ void* GetModeGlobal(const char* name) {
     if (!fglob) return nullptr;
     if (PublishedGlobal* entry = FindPublishedGlobal(name, fglob->PublishedTable, fglob->PublishedCount))
         return entry->Pointer;
-    if (!gServerTable || !name) return nullptr;
-    FileIOServer* server = gServerTable->ImportHead.Next;
-    for (uint32_t i = 0; server && i < gServerTable->ImportCount; ++i, server = server->Next) {
+    if (!gFileServerTable || !name) return nullptr;
+    FileIOServer* server = gFileServerTable->ImportHead.Next;
+    for (uint32_t i = 0; server && i < gFileServerTable->ImportCount; ++i, server = server->Next) {
         if (!server->GetServerGlobal) continue;
         if (void* found = server->GetServerGlobal(name)) return found;
     }
-    server = gServerTable->ExportHead.Next;
-    for (uint32_t i = 0; server && i < gServerTable->ExportCount; ++i, server = server->Next) {
+    server = gFileServerTable->ExportHead.Next;
+    for (uint32_t i = 0; server && i < gFileServerTable->ExportCount; ++i, server = server->Next) {
         if (!server->GetServerGlobal) continue;
         if (void* found = server->GetServerGlobal(name)) return found;
     }

@@ -60,8 +60,6 @@ extern ModeHandler ModeHandlerTable[MODE_SLOT_COUNT];
 constexpr int FILE_COMMAND_COUNT = 11;
 extern void* FileCommandHandles[FILE_COMMAND_COUNT];
 
-// The server table (published as "TarnexFileLists"), allocated at start-up.
-extern FileIOServerTable* gServerTable;
 // The export servers' "WriteMotion" global, kept at start-up.
 extern void* WriteMotionExport;
 

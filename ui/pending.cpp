@@ -5,5 +5,3 @@ void** FilePanelControls = nullptr;
 void InterfaceCreate() {}
 int64_t BuildFileMenu() { return 0; }
 void ResetRecentFileTable() {}
-void BuildImageExportList() {}
-void FreeImageExportList() {}

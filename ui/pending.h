@@ -14,6 +14,3 @@ void InterfaceCreate();
 int64_t BuildFileMenu();
 // Writes "%d. empty" into both fields of the eight recent-file entries.
 void ResetRecentFileTable();
-// The sorted list of image export servers (start-up) and its release.
-void BuildImageExportList();
-void FreeImageExportList();
