@@ -161,6 +161,30 @@ void* DataInstanceCreate(void* item, const char* key, int64_t, int64_t size) {
     return data.data();
 }
 
+// The menu functions the mode binds but the stand-in does not model.
+void* MenuOther() {
+    Host::Get().Record("qyMenu (other)");
+    return nullptr;
+}
+const char* const kOtherMenuNames[] = {
+    "qyMenuSearch", "qyMenuCreate", "qyMenuDestroy", "qyMenuActivate", "qyMenuItemRefCreate", "qyMenuItemDestroy",
+    "qyMenuItemIcon", "qyMenuItemHide", "qyMenuItemShow", "qyMenuItemGhost", "qyMenuItemUnghost",
+    "qyMenuItemBoolOn", "qyMenuItemBoolOff", "qyMenuItemStyleSet", "qyMenuItemStyleClear", "qyMenuItemName",
+    "qyMenuFindNoSeparator", "qyMenuFindChildItemPos", "qyMenuCurrentDeactivate", "qyMenuWindowCreate",
+    "qyMenuMouseOverWindow", "qyMenuItemExecute", "qyMenuAccess"};
+
+// (property, control, values...): recorded with the first value as a raw
+// word; a test that needs the values puts its own function in its place.
+int64_t ControlSet(int64_t property, void* control, ...) {
+    va_list args;
+    va_start(args, control);
+    uint64_t first = va_arg(args, uint64_t);
+    va_end(args);
+    Host::Get().Record("qyControlSet " + std::to_string(property) + " " + Hex(reinterpret_cast<uintptr_t>(control)) +
+                       " " + Hex(first));
+    return 0;
+}
+
 }  // namespace
 
 std::string OneLine(const std::string& text) {
@@ -260,6 +284,8 @@ void Host::InstallCoreServices() {
     AddFunction("qyMenuItemFind", &MenuItemFind);
     AddFunction("qyMenuItemCreate", &MenuItemCreate);
     AddFunction("qyDataInstanceCreate", &DataInstanceCreate);
+    for (const char* name : kOtherMenuNames) AddFunction(name, &MenuOther);
+    AddFunction("qyControlSet", &ControlSet);
     // The host's own menu the mode adds its entries to.
     auto file = std::make_unique<MenuNode>();
     file->label = "File";
