@@ -15,3 +15,5 @@ int64_t CorvaneSaveProject() { return 0; }
 int64_t CorvaneSaveProjectAs() { return 0; }
 int64_t SaveProjectFileIncrementally() { return 0; }
 int64_t CorvaneSaveMotion() { return 0; }
+// ---- load history (utilities) ----
+void LoadHistoryDisplay(int64_t, LoadHistory*) {}

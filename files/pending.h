@@ -6,6 +6,7 @@
 
 struct ObjectRecord;
 struct DataFormat;
+struct LoadHistory;
 
 // Makes a directory the process's current directory (NULL or empty: nothing).
 void SetCurDir(const char* directory);
@@ -26,3 +27,6 @@ int64_t CorvaneSaveProject();
 int64_t CorvaneSaveProjectAs();
 int64_t SaveProjectFileIncrementally();
 int64_t CorvaneSaveMotion();
+// ---- load history (utilities) ----
+// Shows the last lines of the load history in the Scene Status panel.
+void LoadHistoryDisplay(int64_t word, LoadHistory* history);
