@@ -4,3 +4,4 @@
 #include "util/text.h"
 #include "util/file_request.h"
 #include "util/extensions.h"
+#include "util/view_parameters.h"
