@@ -2,6 +2,7 @@
 // requester answers from the host's queue of scripted answers.
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include "hostsim/sim_host.h"
@@ -116,4 +117,53 @@ SIM_PROVIDER(UtilServices) {
     host.AddPlatformSymbol(kFileDialogSymbol, reinterpret_cast<void*>(&FileDialog));
     host.AddPlatformSymbol("wpControlGet", reinterpret_cast<void*>(&ControlGet));
     host.AddFunction("AbortRender", &AbortRender);
+}
+
+namespace {
+
+using FileRequestFn = int64_t (*)(char*, int32_t, char*, int32_t, char*, const char*, const char*, int32_t, int32_t,
+                                  const char*);
+using ConfirmFn = int64_t (*)(int32_t, int32_t, ...);
+
+}  // namespace
+
+SIM_COMMAND("request", "request open|save \"Title\" [DIR [NAME]]   run the mode's file requester") {
+    auto request = reinterpret_cast<FileRequestFn>(host.ModeGlobal("QY_FileRequest"));
+    if (!request || args.size() < 2 || (args[0] != "open" && args[0] != "save")) {
+        std::fprintf(stderr, "hostsim: usage: request open|save \"Title\" [DIR [NAME]]\n");
+        return 1;
+    }
+    static char buffer[100000];
+    char name[512] = "", directory[1024] = "";
+    if (args.size() > 3) std::snprintf(name, sizeof name, "%s", args[3].c_str());
+    bool save = args[0] == "save";
+    int64_t result = request(buffer, sizeof buffer, name, sizeof name, directory, args.size() > 2 ? args[2].c_str() : "",
+                             args[1].c_str(), save ? 0x802 : 0, save ? 1 : 0, nullptr);
+    if (!result) {
+        host.Print("request: cancelled");
+        return 0;
+    }
+    host.Print("request: dir=" + std::string(directory) + " name=" + name);
+    // The mode's callers walk the selection with GetMultiSelectPath (no
+    // published name): read it the same way here.
+    const char* folder = buffer;
+    const char* entry = folder + std::strlen(folder) + 1;
+    if (!*entry) host.Print("  " + std::string(folder));
+    for (; *entry; entry += std::strlen(entry) + 1) host.Print("  " + std::string(folder) + "/" + entry);
+    return 0;
+}
+
+SIM_COMMAND("confirm", "confirm KIND \"text\" [\"text\"...]   show a ConfirmMessage box (at most 4 texts)") {
+    auto confirm = reinterpret_cast<ConfirmFn>(host.ModeGlobal("ConfirmMessage"));
+    if (!confirm || args.empty() || args.size() > 5) {
+        std::fprintf(stderr, "hostsim: usage: confirm KIND \"text\" [\"text\"...]\n");
+        return 1;
+    }
+    int32_t kind = static_cast<int32_t>(std::strtol(args[0].c_str(), nullptr, 10));
+    const char* t[4] = {"", "", "", ""};
+    int32_t count = static_cast<int32_t>(args.size()) - 1;
+    for (int32_t i = 0; i < count; ++i) t[i] = args[static_cast<size_t>(i) + 1].c_str();
+    int64_t answer = confirm(kind, count, t[0], t[1], t[2], t[3]);
+    host.Print("confirm: " + std::to_string(answer));
+    return 0;
 }
