@@ -1,0 +1,202 @@
+// The message handlers: which host calls each slot and code leads to, under
+// which conditions.
+#include <gtest/gtest.h>
+#include <cstdarg>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "host/object_record.h"
+#include "host/variable.h"
+#include "hostsim/sim_host.h"
+#include "mode/host_names.h"
+#include "mode/mode_globals.h"
+#include "mode/shell.h"
+#include "ui/pending.h"
+
+namespace {
+
+std::vector<std::string> gControlTexts;
+
+int64_t RecordingControlSet(int64_t property, void* control, ...) {
+    va_list args;
+    va_start(args, control);
+    const char* text = va_arg(args, const char*);
+    int64_t length = va_arg(args, int64_t);
+    va_end(args);
+    gControlTexts.push_back(std::to_string(property) + " " + (control ? "control" : "null") + " " +
+                            std::string(text ? text : "(null)") + " " + std::to_string(length));
+    return 0;
+}
+
+// The host's event record: word 3 the detail, detail word 6 the subject.
+struct Event {
+    void* event[16] = {};
+    void* detail[16] = {};
+    void* subject[16] = {};
+    explicit Event(bool withDetail = true) {
+        if (withDetail) event[3] = detail;
+        detail[6] = subject;
+    }
+};
+
+class HandlerTest : public ::testing::Test {
+protected:
+    sim::Host& host = sim::Host::Get();
+    void* panel[51] = {};
+    char nameField = 0;
+    ObjectRecord object{};
+    HostItem item{};
+    VariableList sorted{};
+
+    void SetUp() override {
+        host.Reset();
+        host.AddFunction("qyControlSet", &RecordingControlSet);
+        gControlTexts.clear();
+        ASSERT_TRUE(host.StartMode(InitMode));
+        panel[11] = &nameField;
+        object.Name = const_cast<char*>("Cube");
+        item.Data = &object;
+    }
+    void TearDown() override {
+        FilePanelControls = nullptr;  // ours, not the host's
+        host.iface->CurrentItem = nullptr;
+        host.iface->SortedVariables = nullptr;
+        host.ShutdownMode();
+    }
+};
+
+}  // namespace
+
+TEST_F(HandlerTest, CurrentItemNameGoesToTheNameField) {
+    struct Case {
+        int32_t slot;
+        uint64_t code;
+        bool panelTable, currentItem, dataRecord, name, sortedVariables;
+        bool shown;
+    };
+    const Case cases[] = {
+        {31, 0x200000, true, true, true, true, false, true},
+        {31, 0x200000, true, false, true, true, false, false},  // no current item
+        {31, 0x200000, true, true, false, true, false, false},  // item without data record
+        {31, 0x200000, true, true, true, false, false, false},  // record without a name
+        {31, 0x200000, false, true, true, true, false, false},  // no panel yet
+        {11, 0x100000, true, true, true, true, true, true},
+        {11, 0x100000, true, true, true, true, false, false},   // no sorted variables: slot 11 is silent
+        {11, 0x100000, true, true, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("slot " + std::to_string(c.slot) + " code " + std::to_string(c.code));
+        gControlTexts.clear();
+        FilePanelControls = c.panelTable ? panel : nullptr;
+        item.Data = c.dataRecord ? &object : nullptr;
+        object.Name = c.name ? const_cast<char*>("Cube") : nullptr;
+        host.iface->CurrentItem = c.currentItem ? &item : nullptr;
+        host.iface->SortedVariables = c.sortedVariables ? &sorted : nullptr;
+        EXPECT_EQ(host.Dispatch(c.slot, c.code), 0);
+        if (c.shown)
+            EXPECT_EQ(gControlTexts, (std::vector<std::string>{"10 control Cube 5"}));
+        else
+            EXPECT_TRUE(gControlTexts.empty());
+    }
+}
+
+TEST_F(HandlerTest, CodesWithoutActionAndSlotsOutsideTheTableDoNothing) {
+    host.iface->SortedVariables = &sorted;
+    const struct {
+        int32_t slot;
+        uint64_t code;
+    } cases[] = {{31, 0x40}, {14, 0x400}, {11, 0x100}, {12, 0x1}, {-1, 0x1}, {64, 0x1}, {31, 0x8}};
+    for (const auto& c : cases) {
+        size_t calls = host.calls.size();
+        uint64_t allocations = host.AllocationCount();
+        EXPECT_EQ(host.Dispatch(c.slot, c.code), 0);
+        EXPECT_EQ(host.calls.size(), calls) << c.slot << " " << c.code;
+        EXPECT_EQ(host.AllocationCount(), allocations);
+    }
+    EXPECT_EQ(DispatchModeMessage(nullptr, nullptr, 1000, 1), 0);
+}
+
+TEST_F(HandlerTest, ExpressionRenameRefreshesTheInterfaceAndFreesItsList) {
+    Variable variable{};
+    variable.Name = const_cast<char*>("old");
+    Event event;
+    event.subject[4] = &variable;
+    event.subject[14] = const_cast<char*>("new");
+    size_t live = host.LiveBlocks();
+    host.calls.clear();
+    host.Dispatch(14, 0x10, event.event);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"UpdateQYInterface 0x80000", "UpdateQYInterface 0x20000"}));
+    EXPECT_EQ(host.LiveBlocks(), live);
+
+    // A broken chain, or no memory for the list: nothing changes; the
+    // latter shows the error box.
+    host.calls.clear();
+    Event noDetail(false);
+    noDetail.subject[4] = &variable;
+    host.Dispatch(14, 0x10, noDetail.event);
+    host.Dispatch(14, 0x10, nullptr);
+    EXPECT_TRUE(host.calls.empty());
+    for (int fail = 1; fail <= 4; ++fail) {
+        host.boxes.clear();
+        host.calls.clear();
+        host.FailAllocation(fail);
+        host.Dispatch(14, 0x10, event.event);
+        host.FailAllocation(0);
+        EXPECT_EQ(host.boxes, (std::vector<std::string>{
+                                  "box [Error] There isn't enough memory available | to perform this operation!"}));
+        EXPECT_EQ(host.CountCalls("UpdateQYInterface"), 0u);
+        EXPECT_EQ(host.LiveBlocks(), live);
+    }
+}
+
+TEST_F(HandlerTest, ObjectRenameCopiesBothNamesOnlyWithACompleteEvent) {
+    host.iface->SortedVariables = &sorted;
+    Event event;
+    event.subject[4] = const_cast<char*>("OldCube");
+    Event noDetail(false);
+    noDetail.subject[4] = const_cast<char*>("OldCube");
+    size_t live = host.LiveBlocks();
+    const struct {
+        void* context;
+        void* item;
+        uint64_t copies;
+    } cases[] = {{event.event, &object, 2}, {noDetail.event, &object, 0}, {nullptr, &object, 0},
+                 {event.event, nullptr, 0}};
+    for (const auto& c : cases) {
+        uint64_t before = host.AllocationCount();
+        host.Dispatch(11, 0x10, c.context, c.item);
+        EXPECT_EQ(host.AllocationCount() - before, c.copies);
+        EXPECT_EQ(host.LiveBlocks(), live);
+    }
+    host.FailAllocation(2);
+    host.Dispatch(11, 0x10, event.event, &object);
+    EXPECT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.LiveBlocks(), live);
+}
+
+TEST_F(HandlerTest, ModeMessageTwoBindsAgainAndCreatesTheCommandsAgain) {
+    EXPECT_EQ(host.CountCalls("qyCommandInternalCreate"), 11u);
+    ASSERT_NE(FileCommandHandles[0], nullptr);
+    EXPECT_EQ(FileCommandHandles[3], &host.commands["Clear Scene"]);
+
+    // A name the host lost is cleared, a name it gained is found.
+    void* update = reinterpret_cast<void*>(UpdateQYInterface);
+    ASSERT_NE(update, nullptr);
+    host.RemoveSymbol("UpdateQYInterface");
+    host.AddFunction("SceneSaveOrvo", +[](const char*, int64_t, int64_t, int64_t) -> int64_t { return 1; });
+    host.Dispatch(31, 0x2);
+    EXPECT_EQ(UpdateQYInterface, nullptr);
+    EXPECT_NE(SceneSaveOrvo, nullptr);
+    EXPECT_EQ(host.CountCalls("qyCommandInternalCreate"), 22u);
+
+    // Without the command service no command is made and the handles stay
+    // empty; the menu is still built.
+    host.RemoveSymbol("qyCommandInternalCreate");
+    host.ShutdownMode();
+    EXPECT_EQ(FileCommandHandles[0], nullptr);
+    host.calls.clear();
+    ASSERT_TRUE(host.StartMode(InitMode));
+    EXPECT_EQ(host.CountCalls("qyCommandInternalCreate"), 0u);
+    for (void* handle : FileCommandHandles) EXPECT_EQ(handle, nullptr);
+    EXPECT_NE(qyMenuItemCreate, nullptr);
+}
