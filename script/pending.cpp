@@ -39,3 +39,7 @@ int ScriptArrayIndices(ScriptArray*, TokenList*, uint32_t, uint32_t*, TokenList*
 void ScriptArrayReleaseData(ScriptArray*) {}
 
 void FreeAllScripts() {}
+
+int32_t ComputeScript(ScriptFunction*, ExprNode*, Arg*, Variable*, uint32_t) { return 0; }
+
+int ScriptArrayGetLayout(ScriptArray*, ScriptArrayLayout*) { return 0; }

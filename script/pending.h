@@ -47,3 +47,13 @@ void ScriptArrayReleaseData(ScriptArray* array);
 // Frees every script, the sorted script list and the script argument
 // stacks (shutdown).
 void FreeAllScripts();
+
+// Calls from the evaluator (script functions and arrays in expressions).
+struct Arg;
+struct ScriptArrayLayout;
+// Runs a script function with the evaluated argument nodes of a call (NULL:
+// no arguments) into result. 0 when it failed.
+int32_t ComputeScript(ScriptFunction* function, ExprNode* arguments, Arg* result, Variable* variable,
+                      uint32_t context);
+// What element access needs of a script array descriptor. 0 unknown.
+int ScriptArrayGetLayout(ScriptArray* array, ScriptArrayLayout* out);

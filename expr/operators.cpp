@@ -1,0 +1,324 @@
+#include "expr/operators.h"
+#include <cmath>
+#include <cstring>
+#include "expr/eval_support.h"
+#include "expr/stacks.h"
+#include "mode/host.h"
+
+namespace {
+
+// The operator messages, one table.
+constexpr const char* kMissingOperandFormat = "Operator '%s' missing operand";
+constexpr const char* kIncompatibleFormat = "Incompatible arguments for '%s' Operator.";
+
+struct OperatorEntry {
+    const char* Name;
+    OperatorHandler Handler;
+    bool Unary;
+};
+
+bool IsNumeric(uint32_t type) {
+    switch (type) {
+        case QY_ARG_TIME: case QY_ARG_FRAME: case QY_ARG_DOUBLE: case QY_ARG_CHAR:
+        case QY_ARG_INT: case QY_ARG_FLOAT: case QY_ARG_INT64:
+            return true;
+        default:
+            return false;
+    }
+}
+
+double ReadNumber(const Arg& a) {
+    const uint8_t* v = ArgValueBytes(a);
+    switch (a.Type) {
+        case QY_ARG_TIME: case QY_ARG_FRAME: case QY_ARG_DOUBLE: return ReadValue<double>(v);
+        case QY_ARG_CHAR: return static_cast<double>(v[0]);
+        case QY_ARG_INT: return static_cast<double>(ReadValue<int32_t>(v));
+        case QY_ARG_FLOAT: return static_cast<double>(ReadValue<float>(v));
+        case QY_ARG_INT64: return static_cast<double>(ReadValue<int64_t>(v));
+        default: return 0.0;
+    }
+}
+
+uint64_t Word(const Arg& a) { return ReadValue<uint64_t>(ArgValueBytes(a)); }
+
+void SetDouble(Arg* result, double v) {
+    result->Type = QY_ARG_DOUBLE;
+    WriteValue(ArgValueBytes(*result), v);
+}
+void SetTruth(Arg* result, bool t) { SetDouble(result, t ? 1.0 : 0.0); }
+
+// Both operands numeric: l and r hold them.
+bool Numbers(const Arg* right, const Arg* left, Arg* result, double& r, double& l) {
+    return CoerceToDouble(right, left, result, &r, &l) == 1;
+}
+
+}  // namespace
+
+int32_t TruncToInt32(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+int32_t CoerceToDouble(const Arg* right, const Arg* left, Arg* result, double* rightValue, double* leftValue) {
+    bool ok = right && IsNumeric(right->Type) && (!left || IsNumeric(left->Type));
+    double r = (right && IsNumeric(right->Type)) ? ReadNumber(*right) : 0.0;
+    double l = (left && IsNumeric(left->Type)) ? ReadNumber(*left) : 0.0;
+    if (rightValue) *rightValue = r;
+    if (leftValue) *leftValue = l;
+    if (ok && result) result->Type = QY_ARG_DOUBLE;
+    return ok ? 1 : 0;
+}
+
+int32_t OpAdd(Arg* right, Arg* left, Arg* result) {
+    double r, l;
+    if (Numbers(right, left, result, r, l)) {
+        SetDouble(result, l + r);
+        return 1;
+    }
+    return ConcatStrings(right, left, result);
+}
+
+int32_t OpSubtract(Arg* right, Arg* left, Arg* result) {
+    double r, l;
+    if (!Numbers(right, left, result, r, l)) return 0;
+    SetDouble(result, l - r);
+    return 1;
+}
+
+int32_t OpMultiply(Arg* right, Arg* left, Arg* result) {
+    double r, l;
+    if (!Numbers(right, left, result, r, l)) return 0;
+    SetDouble(result, l * r);
+    return 1;
+}
+
+int32_t OpDivide(Arg* right, Arg* left, Arg* result) {
+    double r, l;
+    if (!Numbers(right, left, result, r, l)) return 0;
+    SetDouble(result, r == 0.0 ? 0.0 : l / r);
+    return 1;
+}
+
+int32_t OpPower(Arg* right, Arg* left, Arg* result) {
+    double r, l;
+    if (!Numbers(right, left, result, r, l)) return 0;
+    SetDouble(result, (l == 0.0 && r < 0.0) ? 0.0 : std::pow(l, r));
+    return 1;
+}
+
+int32_t OpModulo(Arg* right, Arg* left, Arg* result) {
+    double r, l;
+    if (!Numbers(right, left, result, r, l)) return 0;
+    SetDouble(result, r == 0.0 ? 0.0 : std::fmod(l, r));
+    return 1;
+}
+
+int32_t OpShiftLeft(Arg* right, Arg* left, Arg* result) {
+    double r, l;
+    if (!Numbers(right, left, result, r, l)) return 0;
+    uint32_t bits = static_cast<uint32_t>(TruncToInt32(l)) << (static_cast<uint32_t>(TruncToInt32(r)) & 31u);
+    SetDouble(result, static_cast<double>(static_cast<int32_t>(bits)));
+    return 1;
+}
+
+int32_t OpShiftRight(Arg* right, Arg* left, Arg* result) {
+    double r, l;
+    if (!Numbers(right, left, result, r, l)) return 0;
+    int32_t v = TruncToInt32(l) >> (static_cast<uint32_t>(TruncToInt32(r)) & 31u);
+    SetDouble(result, static_cast<double>(v));
+    return 1;
+}
+
+int32_t OpBitAnd(Arg* right, Arg* left, Arg* result) {
+    double r, l;
+    if (!Numbers(right, left, result, r, l)) return 0;
+    SetDouble(result, static_cast<double>(TruncToInt32(l) & TruncToInt32(r)));
+    return 1;
+}
+
+int32_t OpBitOr(Arg* right, Arg* left, Arg* result) {
+    double r, l;
+    if (!Numbers(right, left, result, r, l)) return 0;
+    SetDouble(result, static_cast<double>(TruncToInt32(l) | TruncToInt32(r)));
+    return 1;
+}
+
+int32_t OpGreater(Arg* right, Arg* left, Arg* result) {
+    double r, l;
+    if (Numbers(right, left, result, r, l)) {
+        SetTruth(result, l > r);
+    } else {
+        SetTruth(result, Word(*left) > Word(*right));
+    }
+    return 1;
+}
+
+int32_t OpLess(Arg* right, Arg* left, Arg* result) {
+    double r, l;
+    if (Numbers(right, left, result, r, l)) {
+        SetTruth(result, l < r);
+    } else {
+        SetTruth(result, Word(*left) < Word(*right));
+    }
+    return 1;
+}
+
+int32_t OpGreaterEqual(Arg* right, Arg* left, Arg* result) {
+    double r, l;
+    if (!Numbers(right, left, result, r, l)) return 0;
+    SetTruth(result, l >= r);
+    return 1;
+}
+
+int32_t OpLessEqual(Arg* right, Arg* left, Arg* result) {
+    double r, l;
+    if (!Numbers(right, left, result, r, l)) return 0;
+    SetTruth(result, l <= r);
+    return 1;
+}
+
+int32_t OpEqual(Arg* right, Arg* left, Arg* result) {
+    double r, l;
+    if (Numbers(right, left, result, r, l)) {
+        SetTruth(result, l == r);
+    } else {
+        SetTruth(result, Word(*left) == Word(*right));
+    }
+    return 1;
+}
+
+int32_t OpNotEqual(Arg* right, Arg* left, Arg* result) {
+    double r, l;
+    if (Numbers(right, left, result, r, l)) {
+        SetTruth(result, l != r);
+    } else {
+        SetTruth(result, Word(*left) != Word(*right));
+    }
+    return 1;
+}
+
+int32_t OpLogicalAnd(Arg* right, Arg* left, Arg* result) {
+    double r, l;
+    if (Numbers(right, left, result, r, l)) {
+        SetTruth(result, l != 0.0 && r != 0.0);
+    } else {
+        SetTruth(result, Word(*left) != 0 && Word(*right) != 0);
+    }
+    return 1;
+}
+
+int32_t OpLogicalOr(Arg* right, Arg* left, Arg* result) {
+    double r, l;
+    if (Numbers(right, left, result, r, l)) {
+        SetTruth(result, !(l == 0.0 && r == 0.0));
+    } else {
+        SetTruth(result, !(Word(*left) == 0 && Word(*right) == 0));
+    }
+    return 1;
+}
+
+int32_t OpNegate(Arg* operand, Arg*, Arg* result) {
+    double v;
+    if (!CoerceToDouble(operand, nullptr, result, &v, nullptr)) return 0;
+    SetDouble(result, v * -1.0);
+    return 1;
+}
+
+int32_t OpNot(Arg* operand, Arg*, Arg* result) {
+    double v;
+    if (CoerceToDouble(operand, nullptr, result, &v, nullptr)) {
+        SetTruth(result, v == 0.0);
+    } else {
+        SetTruth(result, Word(*operand) == 0);
+    }
+    return 1;
+}
+
+int32_t ConcatStrings(Arg* right, Arg* left, Arg* result) {
+    if (!right || !left || right->Type != QY_ARG_STRING || left->Type != QY_ARG_STRING) return 0;
+    const char* r = ArgText(*right);
+    const char* l = ArgText(*left);
+    if (!r && !l) return 0;
+    size_t ln = l ? std::strlen(l) : 0;
+    size_t rn = r ? std::strlen(r) : 0;
+    auto* text = static_cast<char*>(HostAllocBlock(1, ln + rn + 1));
+    if (!text) {
+        ReportOutOfMemory();
+        return 0;
+    }
+    if (ln) std::memcpy(text, l, ln);
+    if (rn) std::memcpy(text + ln, r, rn);
+    ReleaseArgText(*result);
+    result->Type = QY_ARG_STRING;
+    std::memset(ArgValueBytes(*result), 0, kArgValueSize);
+    WriteValue(ArgValueBytes(*result), text);
+    result->Flags |= 2u;
+    return 1;
+}
+
+namespace {
+
+const OperatorEntry* FindOperator(uint32_t op) {
+    static const OperatorEntry kTable[] = {
+        /* 0 */ {"+", OpAdd, false},
+        /* 1 */ {"-", OpSubtract, false},
+        /* 2 */ {"*", OpMultiply, false},
+        /* 3 */ {"/", OpDivide, false},
+        /* 4 */ {"^", OpPower, false},
+        /* 5 */ {"&", OpBitAnd, false},
+        /* 6 */ {"|", OpBitOr, false},
+        /* 7 */ {"<<", OpShiftLeft, false},
+        /* 8 */ {">>", OpShiftRight, false},
+        /* 9 */ {"~", OpNegate, true},
+        /* 10 */ {nullptr, nullptr, false},
+        /* 11 */ {nullptr, nullptr, false},
+        /* 12 */ {"%", OpModulo, false},
+        /* 13 */ {nullptr, nullptr, false},
+        /* 14 */ {nullptr, nullptr, false},
+        /* 15 */ {">", OpGreater, false},
+        /* 16 */ {"<", OpLess, false},
+        /* 17 */ {"==", OpEqual, false},
+        /* 18 */ {">=", OpGreaterEqual, false},
+        /* 19 */ {"<=", OpLessEqual, false},
+        /* 20 */ {"!=", OpNotEqual, false},
+        /* 21 */ {"&&", OpLogicalAnd, false},
+        /* 22 */ {"||", OpLogicalOr, false},
+        /* 23 */ {"!", OpNot, true},
+        /* 24 */ {"=", nullptr, false},
+    };
+    return op < sizeof kTable / sizeof kTable[0] ? &kTable[op] : nullptr;
+}
+
+}  // namespace
+
+const char* OperatorMessageName(uint32_t op) {
+    const OperatorEntry* e = FindOperator(op);
+    return e ? e->Name : nullptr;
+}
+
+void StoreOperatorMessage(Variable* variable, const char* format, const char* name);
+
+int32_t ApplyOperator(EvalFrame* frame, uint32_t op, Variable* variable) {
+    const OperatorEntry* e = FindOperator(op);
+    if (!e || !e->Handler) return 1;  // no handler: the operands stay
+    int32_t need = e->Unary ? 1 : 2;
+    if (FrameCount(frame) < need) {
+        StoreOperatorMessage(variable, kMissingOperandFormat, e->Name);
+        return 0;
+    }
+    // Work on copies: the result takes the left operand's slot, and the
+    // operands' owned texts are released once the handler has read them.
+    Arg right = *PopValue(frame);
+    Arg left{};
+    if (!e->Unary) left = *PopValue(frame);
+    PushValue(frame);  // room that the pops just made
+    Arg* result = FrameTop(frame);
+    int32_t ok = e->Handler(&right, e->Unary ? nullptr : &left, result);
+    ReleaseArgText(right);
+    ReleaseArgText(left);
+    if (!ok) {
+        StoreOperatorMessage(variable, kIncompatibleFormat, e->Name);
+        return 0;
+    }
+    return 1;
+}

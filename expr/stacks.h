@@ -1,0 +1,57 @@
+// Evaluation stacks: one value stack of Arg slots with its call frames per
+// evaluation context. All memory is made once at start-up; pushes, pops and
+// frames allocate nothing.
+#pragma once
+#include <cstdint>
+#include "host/arg.h"
+
+struct EvalStack;
+
+struct EvalFrame {
+    int32_t LocalTop;   // index of the frame's top value from Base; -1: none
+    int32_t SavedTop;   // the stack's Top when the frame began
+    Arg* Base;          // first slot of the frame; NULL once ended
+    EvalStack* Owner;
+};
+
+struct EvalStack {
+    int32_t Capacity;       // 16,384 slots; slot 0 is never used
+    int32_t Top;            // highest slot in use, 0 when empty
+    Arg* Slots;
+    int32_t FrameCapacity;  // 8,192
+    int32_t FrameIndex;     // open innermost frame, -1 when none
+    EvalFrame* Frames;
+};
+
+struct EvalStacks {
+    uint32_t Count;
+    EvalStack* Stacks;
+};
+
+constexpr int32_t kEvalStackSlots = 16384;
+constexpr int32_t kEvalStackFrames = 8192;
+constexpr int32_t kEvalMaxFrameIndex = 1000;  // frames 0 to 1,000 may be open
+constexpr uint32_t kEvalContextCount = 2;
+
+// The mode's stacks, made at start-up and released at shutdown.
+extern EvalStacks gEvalStacks;
+
+int32_t CreateEvalStacks(EvalStacks* stacks, uint32_t count);
+int32_t FreeEvalStacks(EvalStacks* stacks);
+int32_t BeginEvalFrame(EvalStacks* stacks, uint32_t context, EvalFrame** frame);
+int32_t EndEvalFrame(EvalStacks* stacks, uint32_t context);
+// Makes room for one value (zeroed, Flags 0, NodeIndex -1) on top of the frame.
+int32_t PushValue(EvalFrame* frame);
+Arg* PopValue(EvalFrame* frame);
+// Writes arg into the frame's top slot by the type table of pushes.
+void PushTypedValue(EvalFrame* frame, const Arg* arg);
+
+// The frame's value number i (0 = first), or NULL.
+inline Arg* FrameValue(EvalFrame* frame, int32_t i) {
+    return (frame && frame->Base && i >= 0 && i <= frame->LocalTop) ? frame->Base + i : nullptr;
+}
+inline Arg* FrameTop(EvalFrame* frame) { return frame ? FrameValue(frame, frame->LocalTop) : nullptr; }
+inline int32_t FrameCount(const EvalFrame* frame) { return frame ? frame->LocalTop + 1 : 0; }
+
+// Resets the three message switches (the program's start).
+void ResetStackMessages();
