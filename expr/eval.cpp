@@ -2,7 +2,7 @@
 #include <cstdarg>
 #include <cstring>
 #include "expr/arrays.h"
-#include "expr/compile.h"
+#include "expr/pending.h"
 #include "expr/eval_support.h"
 #include "expr/hostcall.h"
 #include "expr/operators.h"
@@ -95,11 +95,6 @@ struct Walk {
     uint32_t Context;
     EvalFrame* Frame;
 };
-
-uint32_t ContextOf(const EvalFrame* frame) {
-    if (!frame || !frame->Owner || !gEvalStacks.Stacks) return 0;
-    return static_cast<uint32_t>(frame->Owner - gEvalStacks.Stacks);
-}
 
 // A fresh slot on top of the frame, or NULL when the stack refuses.
 Arg* PushSlot(EvalFrame* frame) { return PushValue(frame) ? FrameTop(frame) : nullptr; }

@@ -1,7 +1,9 @@
 #include "expr/operators.h"
 #include <cmath>
 #include <cstring>
+#include "expr/eval.h"
 #include "expr/eval_support.h"
+#include "expr/types.h"
 #include "expr/stacks.h"
 #include "mode/host.h"
 
@@ -53,11 +55,6 @@ bool Numbers(const Arg* right, const Arg* left, Arg* result, double& r, double& 
 }
 
 }  // namespace
-
-int32_t TruncToInt32(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
 
 int32_t CoerceToDouble(const Arg* right, const Arg* left, Arg* result, double* rightValue, double* leftValue) {
     bool ok = right && IsNumeric(right->Type) && (!left || IsNumeric(left->Type));
@@ -296,14 +293,13 @@ const char* OperatorMessageName(uint32_t op) {
     return e ? e->Name : nullptr;
 }
 
-void StoreOperatorMessage(Variable* variable, const char* format, const char* name);
 
 int32_t ApplyOperator(EvalFrame* frame, uint32_t op, Variable* variable) {
     const OperatorEntry* e = FindOperator(op);
     if (!e || !e->Handler) return 1;  // no handler: the operands stay
     int32_t need = e->Unary ? 1 : 2;
     if (FrameCount(frame) < need) {
-        StoreOperatorMessage(variable, kMissingOperandFormat, e->Name);
+        StoreEvalErrorf(variable, FrameContext(frame), kMissingOperandFormat, e->Name);
         return 0;
     }
     // Work on copies: the result takes the left operand's slot, and the
@@ -317,7 +313,7 @@ int32_t ApplyOperator(EvalFrame* frame, uint32_t op, Variable* variable) {
     ReleaseArgText(right);
     ReleaseArgText(left);
     if (!ok) {
-        StoreOperatorMessage(variable, kIncompatibleFormat, e->Name);
+        StoreEvalErrorf(variable, FrameContext(frame), kIncompatibleFormat, e->Name);
         return 0;
     }
     return 1;

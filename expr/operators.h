@@ -37,10 +37,6 @@ int32_t OpNegate(Arg* operand, Arg* none, Arg* result);
 int32_t OpNot(Arg* operand, Arg* none, Arg* result);
 int32_t ConcatStrings(Arg* right, Arg* left, Arg* result);
 
-// Truncation toward zero into 32 bits; NaN and values out of range give the
-// most negative 32-bit integer.
-int32_t TruncToInt32(double v);
-
 // Applies operator code op to the frame's top values; messages go to the
 // variable. 1 done (or an operator without a handler: nothing changes), 0 the
 // list fails. Assignment (24) is the evaluator's.

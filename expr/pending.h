@@ -15,19 +15,15 @@ void FreeHostFunctionTable(HostFunction** table);
 // The named-constant list.
 void CreateNamedConstants();
 void FreeNamedConstants();
-// The mode's two evaluation stacks (made at start-up, freed at shutdown).
-void CreateModeEvalStacks();
-void FreeModeEvalStacks();
-// Compiles, and with mode bit 4 computes, a chain of variables and their
-// descendants (mode 5 every variable, 6 only those holding an error).
-void CompileVariableTree(Variable* first, int32_t mode);
 // Frees a compiled tree and clears the pointer; 1 when there was a tree.
 int64_t DestroyExpressionTree(ExprNode** tree);
 // Stores a message of a level on a variable (level 7 with no text clears).
 void SetExpressionError(Variable* variable, const char* text, uint32_t level);
-// Rewrite expression texts for renamed variables / items. Both take arrays
-// of pointers to records that begin with an old-name and a new-name pointer.
-int64_t ReplaceVariableNames(Variable* first, int32_t count, RenameEntry** entries);
-int64_t ReplaceObjectVariableNames(Variable* first, int32_t count, RenameEntry** pairs, int32_t flags);
-// Recompiles one variable; 0 always.
-int64_t CompileExpression(Variable* variable);
+// Compiles a variable's Expression into a tree of the root kind; 1 compiled.
+struct ScriptContext;
+int CompileExpressionText(Variable* variable, const ScriptContext* context, uint32_t rootKind, uint32_t flags);
+
+// Built already (the evaluation stacks, entry points and upkeep): the shell
+// reaches them through this header too.
+#include "expr/entry.h"
+#include "expr/upkeep.h"

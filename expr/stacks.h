@@ -53,5 +53,11 @@ inline Arg* FrameValue(EvalFrame* frame, int32_t i) {
 inline Arg* FrameTop(EvalFrame* frame) { return frame ? FrameValue(frame, frame->LocalTop) : nullptr; }
 inline int32_t FrameCount(const EvalFrame* frame) { return frame ? frame->LocalTop + 1 : 0; }
 
+// The context whose stack holds the frame.
+inline uint32_t FrameContext(const EvalFrame* frame) {
+    return (frame && frame->Owner && gEvalStacks.Stacks) ? static_cast<uint32_t>(frame->Owner - gEvalStacks.Stacks)
+                                                         : 0;
+}
+
 // Resets the three message switches (the program's start).
 void ResetStackMessages();
