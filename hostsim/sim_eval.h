@@ -1,0 +1,11 @@
+// The stand-in host's evaluation services that tests drive directly.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace sim {
+
+// What GetChannels answers for the item of that name and channel group.
+void SetChannel(const std::string& item, int64_t group, double x, double y, double z);
+
+}  // namespace sim
