@@ -1,0 +1,189 @@
+// The small text formats of the sample servers, shared by the import and
+// the export library. Numbers are read and written without the locale.
+//
+//   TEXTSCENE 1                     TEXTOBJECT 1            TEXTMOTION 1
+//   Item <type> <parent> <name>     Layer <number> <name>   Key <frame> <x> <y> <z>
+//                                   Point <x> <y> <z>
+//                                   Polygon <i> <j> <k> ...
+//   TEXTIMAGE 1 (recognised only)
+// Blank lines and lines starting with '#' are skipped; anything else is an
+// error. A scene item's parent is -1 or the index of an earlier item; a
+// polygon's indices refer to the points of its layer. An object without a
+// Layer line holds one unnamed layer.
+#pragma once
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace textformats {
+
+inline constexpr std::string_view kSceneMagic = "TEXTSCENE 1";
+inline constexpr std::string_view kObjectMagic = "TEXTOBJECT 1";
+inline constexpr std::string_view kMotionMagic = "TEXTMOTION 1";
+inline constexpr std::string_view kImageMagic = "TEXTIMAGE 1";
+
+// The file's lines without their line ends; false when it cannot be read.
+inline bool ReadLines(const char* path, std::vector<std::string>& lines) {
+    if (!path || !*path) return false;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    std::string line;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += static_cast<char>(c);
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    std::fclose(f);
+    return true;
+}
+
+// Whether the file's first line is exactly `magic`; reads only that far.
+inline bool FileStartsWith(const char* path, std::string_view magic) {
+    if (!path || !*path) return false;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    std::string head(magic.size() + 2, '\0');
+    size_t n = std::fread(head.data(), 1, head.size(), f);
+    std::fclose(f);
+    head.resize(n);
+    if (head.compare(0, magic.size(), magic) != 0) return false;
+    return n == magic.size() || head[magic.size()] == '\n' || head[magic.size()] == '\r';
+}
+
+// Splits off the next blank-separated word.
+inline std::string_view NextWord(std::string_view& rest) {
+    size_t start = rest.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
+        rest = {};
+        return {};
+    }
+    rest.remove_prefix(start);
+    size_t end = rest.find(' ');
+    std::string_view word = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+    return word;
+}
+
+template <class T>
+inline bool Number(std::string_view word, T& value) {
+    if (word.empty()) return false;
+    auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return ec == std::errc() && p == word.data() + word.size();
+}
+
+inline std::string_view Trimmed(std::string_view s) {
+    size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    size_t b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
+inline bool Skipped(const std::string& line) {
+    std::string_view t = Trimmed(line);
+    return t.empty() || t[0] == '#';
+}
+
+struct SceneItem {
+    uint32_t type = 0;
+    int32_t parent = -1;
+    std::string name;
+};
+
+inline bool ReadScene(const char* path, std::vector<SceneItem>& items) {
+    std::vector<std::string> lines;
+    if (!ReadLines(path, lines) || lines.empty() || lines[0] != kSceneMagic) return false;
+    for (size_t i = 1; i < lines.size(); i++) {
+        if (Skipped(lines[i])) continue;
+        std::string_view rest = lines[i];
+        SceneItem item;
+        if (NextWord(rest) != "Item" || !Number(NextWord(rest), item.type) || !Number(NextWord(rest), item.parent))
+            return false;
+        item.name = std::string(Trimmed(rest));
+        if (item.name.empty() || item.parent < -1 || item.parent >= static_cast<int32_t>(items.size())) return false;
+        items.push_back(std::move(item));
+    }
+    return true;
+}
+
+struct ObjectLayer {
+    int32_t number = 1;
+    std::string name;
+    std::vector<double> points;                  // x, y, z per point
+    std::vector<std::vector<uint32_t>> polygons;
+};
+
+inline bool ReadObject(const char* path, std::vector<ObjectLayer>& layers) {
+    std::vector<std::string> lines;
+    if (!ReadLines(path, lines) || lines.empty() || lines[0] != kObjectMagic) return false;
+    for (size_t i = 1; i < lines.size(); i++) {
+        if (Skipped(lines[i])) continue;
+        std::string_view rest = lines[i];
+        std::string_view word = NextWord(rest);
+        if (word == "Layer") {
+            ObjectLayer layer;
+            if (!Number(NextWord(rest), layer.number)) return false;
+            layer.name = std::string(Trimmed(rest));
+            layers.push_back(std::move(layer));
+            continue;
+        }
+        if (layers.empty()) layers.emplace_back();
+        ObjectLayer& layer = layers.back();
+        if (word == "Point") {
+            for (int k = 0; k < 3; k++) {
+                double v;
+                if (!Number(NextWord(rest), v)) return false;
+                layer.points.push_back(v);
+            }
+            if (!Trimmed(rest).empty()) return false;
+        } else if (word == "Polygon") {
+            std::vector<uint32_t> polygon;
+            for (std::string_view w = NextWord(rest); !w.empty(); w = NextWord(rest)) {
+                uint32_t index;
+                if (!Number(w, index) || index >= layer.points.size() / 3) return false;
+                polygon.push_back(index);
+            }
+            if (polygon.empty()) return false;
+            layer.polygons.push_back(std::move(polygon));
+        } else {
+            return false;
+        }
+    }
+    if (layers.empty()) layers.emplace_back();
+    return true;
+}
+
+struct MotionKey {
+    double frame = 0, x = 0, y = 0, z = 0;
+};
+
+inline bool ReadMotion(const char* path, std::vector<MotionKey>& keys) {
+    std::vector<std::string> lines;
+    if (!ReadLines(path, lines) || lines.empty() || lines[0] != kMotionMagic) return false;
+    for (size_t i = 1; i < lines.size(); i++) {
+        if (Skipped(lines[i])) continue;
+        std::string_view rest = lines[i];
+        MotionKey key;
+        if (NextWord(rest) != "Key" || !Number(NextWord(rest), key.frame) || !Number(NextWord(rest), key.x) ||
+            !Number(NextWord(rest), key.y) || !Number(NextWord(rest), key.z) || !Trimmed(rest).empty())
+            return false;
+        keys.push_back(key);
+    }
+    return true;
+}
+
+// The shortest text that reads back as the same double.
+inline std::string FormatNumber(double v) {
+    char buf[64];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, p) : std::string("0");
+}
+
+}  // namespace textformats
