@@ -1,6 +1,7 @@
 // `servers`: the import and export servers the running mode loaded, then
 // its nine file filters.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include "host/fileio_server.h"
 #include "hostsim/sim_host.h"

@@ -14,8 +14,10 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace textformats {
@@ -72,11 +74,29 @@ inline std::string_view NextWord(std::string_view& rest) {
     return word;
 }
 
-template <class T>
-inline bool Number(std::string_view word, T& value) {
+inline bool Number(std::string_view word, double& value) {
     if (word.empty()) return false;
     auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
     return ec == std::errc() && p == word.data() + word.size();
+}
+
+// Decimal integers by hand: the library's integer parser brings a shared
+// table that would keep the server library from ever being unloaded.
+template <class T>
+inline bool Number(std::string_view word, T& value) {
+    bool negative = !word.empty() && word[0] == '-';
+    if (negative) word.remove_prefix(1);
+    if (word.empty() || word.size() > 10 || (negative && !std::is_signed_v<T>)) return false;
+    int64_t v = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (negative) v = -v;
+    if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) || v > static_cast<int64_t>(std::numeric_limits<T>::max()))
+        return false;
+    value = static_cast<T>(v);
+    return true;
 }
 
 inline std::string_view Trimmed(std::string_view s) {
