@@ -15,10 +15,12 @@ void GetOwnerWindow(void* control, void** owner, void** instance) {
     if (wpControlGet) wpControlGet(kControlOwnerWindow, control, owner, instance);
 }
 
-// Copies text into a buffer of `size` bytes, always terminated.
-void CopyInto(char* out, size_t size, const char* text) {
+// Copies a text that lives in `textSize` bytes into a buffer of `size`
+// bytes: at most the smaller size - 1 characters, always terminated.
+void CopyInto(char* out, size_t size, const char* text, size_t textSize) {
     if (!out || !size) return;
-    size_t n = text ? strnlen(text, size - 1) : 0;
+    size_t most = (size < textSize ? size : textSize) - 1;
+    size_t n = text && most ? strnlen(text, most) : 0;
     if (n) std::memcpy(out, text, n);
     out[n] = '\0';
 }
@@ -40,8 +42,9 @@ int64_t QY_FileRequest(char* buffer, int32_t bufferSize, char* name, int32_t nam
         HostFreeBlock(fileTitle);
         return 0;
     }
-    CopyInto(selection, static_cast<size_t>(bufferSize), name);
-    CopyInto(fileTitle, static_cast<size_t>(nameSize), name);
+    // The caller's name lives in nameSize bytes: never read past them.
+    CopyInto(selection, static_cast<size_t>(bufferSize), name, static_cast<size_t>(nameSize));
+    CopyInto(fileTitle, static_cast<size_t>(nameSize), name, static_cast<size_t>(nameSize));
 
     FileDialogRecord record{};
     record.StructSize = kFileDialogRecordSize;
@@ -66,11 +69,11 @@ int64_t QY_FileRequest(char* buffer, int32_t bufferSize, char* name, int32_t nam
         selection[bufferSize - 1] = '\0';
         if (directory) {
             // The folder: the first string, cut before the first name's separator.
-            CopyInto(directory, kTextBufferSize, selection);
+            CopyInto(directory, kTextBufferSize, selection, static_cast<size_t>(bufferSize));
             if (record.FileOffset > 0 && record.FileOffset <= kTextBufferSize) directory[record.FileOffset - 1] = '\0';
         }
         if (buffer) std::memcpy(buffer, selection, static_cast<size_t>(bufferSize));
-        CopyInto(name, static_cast<size_t>(nameSize), fileTitle);
+        CopyInto(name, static_cast<size_t>(nameSize), fileTitle, static_cast<size_t>(nameSize));
     }
     HostFreeBlock(selection);
     HostFreeBlock(fileTitle);

@@ -139,7 +139,7 @@ TEST_F(FileRequestTest, LongInitialNameIsCutToTheWorkBuffers) {
     longName.back() = '\0';
     Queue({"/scenes/box.qys"});
     ASSERT_EQ(QY_FileRequest(buffer.data(), 100, longName.data(), 50, directory, "/d", "T", 0, 0, nullptr), 1);
-    EXPECT_EQ(host.output.back(), "requester \"T\" dir=/d name=" + std::string(99, 'x'));
+    EXPECT_EQ(host.output.back(), "requester \"T\" dir=/d name=" + std::string(49, 'x'));
     EXPECT_STREQ(longName.data(), "box.qys");
 }
 

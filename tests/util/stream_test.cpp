@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 #include "mode/stream_bridge.h"
@@ -82,7 +83,7 @@ TEST_F(StreamLibraryTest, MemoryStreamReadsSeeksAndPositions) {
 
 // Every typed value through one writer/reader pair of a family.
 template <class Target, class W, class R>
-void RoundTripAll(Target t, W write, R read, std::function<void()> rewind) {
+void RoundTripAll(Target& t, W write, R read, std::function<void()> rewind) {  // t: rewind may replace it
     char big[300];
     std::memset(big, 'x', sizeof big - 1);
     big[sizeof big - 1] = '\0';
