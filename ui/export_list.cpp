@@ -4,6 +4,7 @@
 #include "files/servers.h"
 #include "mode/host.h"
 #include "mode/mode_globals.h"
+#include "mode/published_names.h"
 
 namespace {
 
@@ -61,9 +62,9 @@ void BuildImageExportList() {
     int32_t count = 0;
     for (FileIOServer* s = gFileServerTable->ExportHead.Next; s; s = s->Next)
         if ((s->Flags & SERVER_ACTIVE) && s->Type == SERVER_EXPORT_IMAGE) AddExportListEntry(list, &count, s, s->Name);
-    // By name, bytes compared unsigned; equal names keep their chain order.
+    // By name; equal names keep their chain order.
     std::stable_sort(list, list + count, [](const ExportListEntry* a, const ExportListEntry* b) {
-        return std::strcmp(a->Name, b->Name) < 0;
+        return CompareRecordNames(&a, &b) < 0;
     });
     fglob->ImageExportList = list;
 }
