@@ -1,6 +1,7 @@
 // The real mode library, loaded as the host loads it, through its whole
 // life: InitMode, the three start-up messages, look-ups, shutdown.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <cmath>
 #include <cstring>
 #include "hostsim/sim_host.h"
@@ -12,6 +13,9 @@ TEST(ModeLibrary, StartsPublishesAndShutsDownThroughTheHost) {
     sim::ModeLibrary lib;
     ASSERT_TRUE(host.LoadModeLibrary(host.ModeLibraryPath(), lib)) << lib.error;
     ASSERT_NE(lib.fglob, nullptr);
+    // Everything but the entry points and the block stays inside.
+    EXPECT_EQ(dlsym(lib.handle, "_Z13GetModeGlobalPKc"), nullptr);
+    EXPECT_EQ(dlsym(lib.handle, "_Z12ModeShutdownv"), nullptr);
     ASSERT_TRUE(host.StartMode(lib.init, lib.initFunction));
 
     ModeDescriptor* d = host.mode;
