@@ -17,7 +17,7 @@
 #include "mode/shell.h"
 
 class EvalTest : public ::testing::Test {
-protected:
+public:
     sim::Host& host = sim::Host::Get();
 
     void SetUp() override {
@@ -77,9 +77,11 @@ protected:
         return n;
     }
     // A root (EXPRESSION) over the postfix nodes, owned by the test.
-    ExprNode* Root(std::initializer_list<ExprNode> children) {
+    // type: the merged type the compiler would have given the list.
+    ExprNode* Root(std::initializer_list<ExprNode> children, uint32_t type = QY_ARG_DOUBLE) {
         auto* root = static_cast<ExprNode*>(HostAllocBlock(1, sizeof(ExprNode)));
         *root = List(QY_ARG_EXPRESSION, children);
+        root->ResultType = type;
         trees_.push_back(root);
         return root;
     }
@@ -114,7 +116,7 @@ protected:
 
     static double RootDouble(const ExprNode* root) { return ValueAs<double>(root->Value); }
 
-private:
+protected:
     std::vector<ExprNode*> trees_;
     std::vector<Variable*> vars_;
 };

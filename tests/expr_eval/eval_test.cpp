@@ -1,0 +1,232 @@
+// The evaluator over compiled lists built by hand: arithmetic, assignment,
+// texts, bracket reads and host-function calls with packed arguments.
+#include <array>
+#include "eval_fixture.h"
+#include "expr/hostcall.h"
+#include "host/host_function.h"
+#include "host/object_record.h"
+#include "hostsim/sim_eval.h"
+
+namespace {
+
+// What the test functions saw.
+std::array<uint8_t, 64> gBlock;
+int gCalls = 0;
+int32_t gReturn = 1;
+
+int32_t Capture(Arg* result, void* packed) {
+    ++gCalls;
+    std::memcpy(gBlock.data(), packed, gBlock.size());
+    ValueSet(result->Value, 42.0);
+    return gReturn;
+}
+
+ExprNode Call(HostFunction* hf, std::initializer_list<ExprNode> args) {
+    ExprNode record = EvalTest::List(QY_ARG_FUNCTION, args);
+    ValueSet(record.Value, hf);
+    record.ResultType = hf->ReturnType;
+    ExprNode call = EvalTest::List(static_cast<uint8_t>(hf->ReturnType), {record});
+    call.Flags |= NODE_CALL;
+    return call;
+}
+
+HostFunction Function(const char* name, uint32_t flags, uint32_t returnType = QY_ARG_DOUBLE) {
+    HostFunction hf{};
+    hf.Name = const_cast<char*>(name);
+    hf.Entry = Capture;
+    hf.Flags = flags;
+    hf.ReturnType = returnType;
+    return hf;
+}
+
+class Evaluate : public EvalTest {
+protected:
+    void SetUp() override {
+        EvalTest::SetUp();
+        gCalls = 0;
+        gReturn = 1;
+        gBlock.fill(0xEE);
+    }
+};
+
+TEST_F(Evaluate, ArithmeticAndUnterminatedLists) {
+    ExprNode* root = Root({Num(2), Num(3), Op(2), Num(1), Op(0)});
+    ASSERT_EQ(EvaluateExpression(nullptr, root, 0), 1);
+    EXPECT_EQ(root->ResultType, QY_ARG_DOUBLE);
+    EXPECT_EQ(RootDouble(root), 7.0);
+    // Two values left: done, but the root's value is zero.
+    ExprNode* two = Root({Num(1), Num(2)});
+    EXPECT_EQ(EvaluateExpression(nullptr, two, 0), 1);
+    EXPECT_EQ(RootDouble(two), 0.0);
+    // Every frame is closed on every path.
+    ExprNode* bad = Root({Num(1), Op(0)});
+    EXPECT_EQ(EvaluateExpression(nullptr, bad, 1), 0);
+    for (uint32_t c = 0; c < 2; ++c) {
+        EXPECT_EQ(gEvalStacks.Stacks[c].Top, 0);
+        EXPECT_EQ(gEvalStacks.Stacks[c].FrameIndex, -1);
+    }
+    EXPECT_EQ(EvaluateExpression(nullptr, nullptr, 0), 0);
+}
+
+TEST_F(Evaluate, ChainedAssignmentAndTargets) {
+    Variable* a = NewVariable("a");
+    Variable* b = NewVariable("b");
+    ExprNode* root = Root({Ref(a), Ref(b), Num(3), Op(24), Op(24)});
+    ASSERT_EQ(EvaluateExpression(a, root, 0), 1);
+    EXPECT_EQ(ValueAs<double>(a->Result.Value), 3.0);
+    EXPECT_EQ(ValueAs<double>(b->Result.Value), 3.0);
+    EXPECT_EQ(a->Value, 3.0);
+    EXPECT_EQ(RootDouble(root), 3.0);
+    ExprNode* constant = Root({Num(3), Ref(a), Op(24)});
+    EXPECT_EQ(EvaluateExpression(a, constant, 0), 0);
+}
+
+TEST_F(Evaluate, TextsAreCopiedOnAssignmentAndOwnedByTheRoot) {
+    Variable* s = NewVariable("s");
+    Variable* t = NewVariable("t");
+    for (auto [v, text] : {std::pair{s, "old"}, std::pair{t, "x"}}) {
+        v->Result.Type = QY_ARG_STRING;
+        ValueSet(v->Result.Value, HostStrDup(text));
+        v->Result.Flags = ARG_FLAG_OWNS_TEXT;
+    }
+    ExprNode* assign = Root({Ref(s), Ref(t), Op(24)});
+    ASSERT_EQ(EvaluateExpression(s, assign, 0), 1);
+    ASSERT_EQ(s->Result.Type, QY_ARG_STRING);
+    EXPECT_STREQ(ArgText(s->Result), "x");
+    EXPECT_NE(ArgText(s->Result), ArgText(t->Result));
+    EXPECT_TRUE(s->Result.Flags & ARG_FLAG_OWNS_TEXT);
+    ExprNode* same = Root({Ref(s), Ref(t), Op(17)});
+    ASSERT_EQ(EvaluateExpression(nullptr, same, 0), 1);
+    EXPECT_EQ(RootDouble(same), 0.0);
+    ExprNode* self = Root({Ref(s), Ref(s), Op(17)});
+    ASSERT_EQ(EvaluateExpression(nullptr, self, 0), 1);
+    EXPECT_EQ(RootDouble(self), 1.0);
+
+    // A concatenation is owned by the root; recomputing replaces it.
+    ExprNode* cat = Root({Str("ab"), Ref(t), Op(0)}, QY_ARG_STRING);
+    ASSERT_EQ(EvaluateExpression(nullptr, cat, 0), 1);
+    EXPECT_STREQ(ValueAs<const char*>(cat->Value), "abx");
+    EXPECT_EQ(cat->Flags & (NODE_OWNS_VALUE | NODE_OWNS_TEXT), NODE_OWNS_VALUE | NODE_OWNS_TEXT);
+    size_t live = host.LiveBlocks();
+    ASSERT_EQ(EvaluateExpression(nullptr, cat, 0), 1);
+    EXPECT_EQ(host.LiveBlocks(), live);
+
+    // A text the target gives up while the stack still shows it stays alive:
+    // (s = "q") + (s = "r").
+    ExprNode* twice = Root({Ref(s), Str("q"), Op(24), Ref(s), Str("r"), Op(24), Op(0)}, QY_ARG_STRING);
+    ASSERT_EQ(EvaluateExpression(s, twice, 0), 1);
+    EXPECT_STREQ(ValueAs<const char*>(twice->Value), "qr");
+    EXPECT_STREQ(ArgText(s->Result), "r");
+}
+
+TEST_F(Evaluate, BracketReadsChannelsAtTimes) {
+    auto* item = static_cast<ObjectRecord*>(HostAllocBlock(1, sizeof(ObjectRecord)));
+    item->Name = HostStrDup("Null");
+    sim::SetChannel("Null", 0, 1.5, 0, 0);
+    sim::SetChannel("Null", 43, 7, 8, 9);
+    host.Double("dAnim_Clock") = 0.25;
+    struct Case {
+        int32_t code;
+        bool at;
+        double expected;
+        const char* call;
+    } cases[] = {
+        {1, false, 1.5, "GetChannels Null 0 0.25"},
+        {11, true, 8.0, "GetChannels Null 43 2.5"},
+        {0, false, 0.0, nullptr},
+        {22, false, 0.0, nullptr},
+    };
+    for (const Case& c : cases) {
+        host.calls.clear();
+        ExprNode bracket = c.at ? List(QY_ARG_BRACKET, {Typed(QY_ARG_OBJECT, &item, 8),
+                                                        Typed(QY_ARG_CHANNEL_INT, &c.code, 4),
+                                                        List(QY_ARG_DOUBLE, {Num(2.5)})})
+                                : List(QY_ARG_BRACKET, {Typed(QY_ARG_OBJECT, &item, 8),
+                                                        Typed(QY_ARG_CHANNEL_INT, &c.code, 4)});
+        ExprNode* root = Root({bracket});
+        ASSERT_EQ(EvaluateExpression(nullptr, root, 0), 1) << c.code;
+        EXPECT_EQ(RootDouble(root), c.expected) << c.code;
+        EXPECT_EQ(host.CountCalls("GetChannels"), c.call ? 1u : 0u) << c.code;
+        if (c.call) {
+            EXPECT_EQ(host.calls.back(), c.call);
+        }
+    }
+    HostFreeBlock(item->Name);
+    HostFreeBlock(item);
+}
+
+TEST_F(Evaluate, PackedArgumentLayouts) {
+    uint8_t ch = 'A';
+    double d = 1.25;
+    int32_t i = -3;
+    struct Case {
+        uint32_t flags;
+        size_t doubleAt, intAt;
+    } cases[] = {{HOST_FUNCTION_PACKED, 8, 16}, {0, 1, 9}};
+    for (const Case& c : cases) {
+        HostFunction hf = Function("pack", c.flags);
+        ExprNode* root = Root({Call(&hf, {Typed(QY_ARG_CHAR, &ch, 1), Typed(QY_ARG_DOUBLE, &d, 8),
+                                          Typed(QY_ARG_INT, &i, 4)})});
+        ASSERT_EQ(EvaluateExpression(nullptr, root, 0), 1);
+        EXPECT_EQ(RootDouble(root), 42.0);
+        ExprNode* args = root->Children[0].Children[0].Children;
+        if (c.flags) {
+            EXPECT_EQ(args[0].Align, 0);
+            EXPECT_EQ(args[1].Align, 7);
+            EXPECT_EQ(args[2].Align, 0);
+            for (size_t k = 1; k < 8; ++k) EXPECT_EQ(gBlock[k], 0) << k;
+        }
+        EXPECT_EQ(gBlock[0], 'A');
+        EXPECT_EQ(ValueAs<double>(gBlock.data() + c.doubleAt), 1.25);
+        EXPECT_EQ(ValueAs<int32_t>(gBlock.data() + c.intAt), -3);
+    }
+}
+
+TEST_F(Evaluate, ObjectArgumentsAndSkippedCalls) {
+    auto* item = static_cast<ObjectRecord*>(HostAllocBlock(1, sizeof(ObjectRecord)));
+    item->MasterID = 0x01020304;
+    ObjectRecord* none = nullptr;
+    HostFunction packed = Function("obj", HOST_FUNCTION_PACKED);
+    HostFunction plain = Function("obj", 0);
+    ExprNode* a = Root({Call(&packed, {Typed(QY_ARG_OBJECT, &item, 8)})});
+    ASSERT_EQ(EvaluateExpression(nullptr, a, 0), 1);
+    EXPECT_EQ(ValueAs<uint32_t>(gBlock.data()), 0x01020304u);
+    ExprNode* b = Root({Call(&plain, {Typed(QY_ARG_OBJECT, &item, 8)})});
+    ASSERT_EQ(EvaluateExpression(nullptr, b, 0), 1);
+    EXPECT_EQ(ValueAs<ObjectRecord*>(gBlock.data()), item);
+    // A null object: the function is not called, the result is zero.
+    gCalls = 0;
+    ExprNode* c = Root({Call(&plain, {Typed(QY_ARG_OBJECT, &none, 8)})});
+    ASSERT_EQ(EvaluateExpression(nullptr, c, 0), 1);
+    EXPECT_EQ(gCalls, 0);
+    EXPECT_EQ(RootDouble(c), 0.0);
+    HostFreeBlock(item);
+}
+
+TEST_F(Evaluate, SelectFunctionsComputeOnlyThePickedArgument) {
+    HostFunction select = Function("pick", HOST_FUNCTION_SELECT);
+    struct Case {
+        int32_t pick;
+        int ok;
+        double expected;
+    } cases[] = {{2, 1, 20.0}, {1, 1, 10.0}, {3, 0, 0.0}, {-1, 0, 0.0}};
+    for (const Case& c : cases) {
+        gReturn = c.pick;
+        ExprNode* root = Root({Call(&select, {List(QY_ARG_DOUBLE, {Num(1)}), List(QY_ARG_DOUBLE, {Num(10)}),
+                                              List(QY_ARG_DOUBLE, {Num(20)})})});
+        EXPECT_EQ(EvaluateExpression(nullptr, root, 0), c.ok) << c.pick;
+        EXPECT_EQ(RootDouble(root), c.expected) << c.pick;
+        ExprNode* args = root->Children[0].Children[0].Children;
+        // Only the selector and the picked argument were computed.
+        for (int k = 1; k <= 2; ++k)
+            if (k != c.pick) {
+                EXPECT_EQ(ValueAs<double>(args[k].Value), 0.0) << c.pick << " arg " << k;
+            }
+    }
+    gReturn = 0;
+    HostFunction failing = Function("fails", 0);
+    ExprNode* root = Root({Call(&failing, {List(QY_ARG_DOUBLE, {Num(1)})})});
+    EXPECT_EQ(EvaluateExpression(nullptr, root, 0), 0);
+}
+
+}  // namespace
