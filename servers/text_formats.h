@@ -9,7 +9,8 @@
 // Blank lines and lines starting with '#' are skipped; anything else is an
 // error. A scene item's parent is -1 or the index of an earlier item; a
 // polygon's indices refer to the points of its layer. An object without a
-// Layer line holds one unnamed layer.
+// Layer line holds one unnamed layer; with Layer lines, nothing but blank
+// and comment lines may come before the first.
 #pragma once
 #include <charconv>
 #include <cstdint>
@@ -140,9 +141,11 @@ struct ObjectLayer {
     std::vector<std::vector<uint32_t>> polygons;
 };
 
-inline bool ReadObject(const char* path, std::vector<ObjectLayer>& layers) {
+// `layered` (when given) tells whether the file has Layer lines.
+inline bool ReadObject(const char* path, std::vector<ObjectLayer>& layers, bool* layered = nullptr) {
     std::vector<std::string> lines;
     if (!ReadLines(path, lines) || lines.empty() || lines[0] != kObjectMagic) return false;
+    bool sawLayer = false;
     for (size_t i = 1; i < lines.size(); i++) {
         if (Skipped(lines[i])) continue;
         std::string_view rest = lines[i];
@@ -151,7 +154,9 @@ inline bool ReadObject(const char* path, std::vector<ObjectLayer>& layers) {
             ObjectLayer layer;
             if (!Number(NextWord(rest), layer.number)) return false;
             layer.name = std::string(Trimmed(rest));
+            if (!layers.empty() && !sawLayer) return false;  // points before the first Layer line
             layers.push_back(std::move(layer));
+            sawLayer = true;
             continue;
         }
         if (layers.empty()) layers.emplace_back();
@@ -176,6 +181,7 @@ inline bool ReadObject(const char* path, std::vector<ObjectLayer>& layers) {
             return false;
         }
     }
+    if (layered) *layered = sawLayer;
     if (layers.empty()) layers.emplace_back();
     return true;
 }

@@ -1,6 +1,7 @@
 // Sample import library: a scene server and an object loader for the text
 // formats, a motion server and an image server that only recognises its
 // files. Built against host/ alone.
+#include <cstring>
 #include <string>
 #include <vector>
 #include "host/fileio_server.h"
@@ -61,13 +62,56 @@ int32_t LoadScene(const char* path, uint32_t, LoadHistory* history, int64_t, int
     return 1;
 }
 
-// The number of layers the file holds; 0 for a file it cannot read or a
-// layer it does not hold.
-int32_t LoadObject(ObjectRecord**, const char* path, uint32_t, uint32_t, int32_t, FileIOServer*, int32_t layer,
-                   int64_t) {
+using ObjectRenameFn = void (*)(ObjectRecord* object, const char* text);
+using AddPointFn = void* (*)(ObjectRecord* object, double x, double y, double z);
+using AddPolygonFn = void* (*)(ObjectRecord* object, uint16_t type, int32_t count, const int32_t* indices,
+                               uint16_t surface);
+
+char* HostCopy(const std::string& text) {
+    if (!gHostInterface || !gHostInterface->HostAlloc) return nullptr;
+    auto* copy = static_cast<char*>(gHostInterface->HostAlloc(1, text.size() + 1));
+    if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+// Gives the object the layer's name, its layer record (files with layers)
+// and, when the object has a geometry, the layer's points and polygons.
+void FillObject(ObjectRecord* object, const textformats::ObjectLayer& layer, int32_t index, bool layered,
+                int32_t mode) {
+    if (!layer.name.empty())
+        if (auto rename = ModeFunction<ObjectRenameFn>("QY_ObjectRename")) rename(object, layer.name.c_str());
+    if (layered && !object->LayerInfo && gHostInterface && gHostInterface->HostAlloc) {
+        auto* info = static_cast<LayerRecord*>(gHostInterface->HostAlloc(1, sizeof(LayerRecord)));
+        if (info) {
+            info->index = static_cast<int16_t>(index);
+            info->number = static_cast<int16_t>(layer.number);
+            info->parent = -1;
+            info->name = layer.name.empty() ? nullptr : HostCopy(layer.name);
+            object->LayerInfo = info;
+        }
+    }
+    if (!object->Geometry) return;
+    auto addPoint = ModeFunction<AddPointFn>("QY_AddPoint");
+    auto addPolygon = ModeFunction<AddPolygonFn>("QY_AddPolygon");
+    if (!addPoint) return;
+    for (size_t i = 0; i + 2 < layer.points.size(); i += 3)
+        addPoint(object, layer.points[i], layer.points[i + 1], layer.points[i + 2]);
+    if (!addPolygon || mode == OBJECT_LOAD_POINTS) return;
+    for (const auto& polygon : layer.polygons) {
+        std::vector<int32_t> indices(polygon.begin(), polygon.end());
+        addPolygon(object, 0, static_cast<int32_t>(indices.size()), indices.data(), 0);
+    }
+}
+
+// The number of layers the file holds (1 for a file without layers); 0 for
+// a file it cannot read or a layer it does not hold.
+int32_t LoadObject(ObjectRecord** object, const char* path, uint32_t, uint32_t, int32_t mode, FileIOServer*,
+                   int32_t layer, int64_t) {
     std::vector<textformats::ObjectLayer> layers;
-    if (!textformats::ReadObject(path, layers)) return 0;
+    bool layered = false;
+    if (!textformats::ReadObject(path, layers, &layered)) return 0;
     if (layer < 0 || layer >= static_cast<int32_t>(layers.size())) return 0;
+    if (object && *object) FillObject(*object, layers[layer], layer, layered, mode);
     return static_cast<int32_t>(layers.size());
 }
 

@@ -103,6 +103,27 @@ TEST(SampleServers, LoadServeAndShutDownThroughTheHost) {
         if (s->IdentifyFile && s->IdentifyFile(scene.c_str())) recognisers.push_back(s->Name);
     EXPECT_EQ(recognisers, std::vector<std::string>{"Text Scene"});
     EXPECT_EQ(table->ImportHead.Next->LoadScene(scene.c_str(), 1, nullptr, 0, 0), 1);
+
+    // The object loader answers the number of layers and gives the object
+    // the chosen layer's record.
+    std::string object = (dir / "robot.tob").string();
+    std::ofstream(object, std::ios::binary) << "TEXTOBJECT 1\nLayer 1 Body\nPoint 0 0 0\nLayer 3 Arm\n";
+    const FileIOServer* loader = Named(table->ImportHead.Next, "Text Object");
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->Flags, SERVER_ACTIVE | SERVER_OBJECT_LOADER);
+    EXPECT_EQ(loader->IdentifyFile(scene.c_str()), 0);
+    EXPECT_EQ(loader->IdentifyFile(object.c_str()), 1);
+    auto* loaded = static_cast<ObjectRecord*>(host.Alloc(1, sizeof(ObjectRecord)));
+    EXPECT_EQ(loader->LoadObject(&loaded, object.c_str(), 0, 0, OBJECT_LOAD, const_cast<FileIOServer*>(loader), 1, 0), 2);
+    EXPECT_EQ(loader->LoadObject(&loaded, object.c_str(), 0, 0, OBJECT_LOAD, const_cast<FileIOServer*>(loader), 2, 0), 0);
+    ASSERT_NE(loaded->LayerInfo, nullptr);
+    EXPECT_EQ(loaded->LayerInfo->number, 3);
+    EXPECT_EQ(loaded->LayerInfo->index, 1);
+    EXPECT_STREQ(loaded->LayerInfo->name, "Arm");
+    host.Free(loaded->LayerInfo->name);
+    host.Free(loaded->LayerInfo);
+    host.Free(loaded->Name);
+    host.Free(loaded);
     std::filesystem::remove_all(dir);
 
     host.ShutdownMode();
@@ -161,6 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"ObjectLayers", "TEXTOBJECT 1\nLayer 1 A\nPoint 0 0 0\nPoint 1 0 0\nPoint 0 1 0\nPolygon 0 1 2\n"
                                    "Layer 2 B\n", 1, true, 2},
         FormatCase{"ObjectWithoutLayers", "TEXTOBJECT 1\nPoint 0.5 -1e3 2\n", 1, true, 1},
+        FormatCase{"ObjectPointBeforeLayer", "TEXTOBJECT 1\nPoint 0 0 0\nLayer 1 A\n", 1, false, 0},
         FormatCase{"ObjectBadIndex", "TEXTOBJECT 1\nPoint 0 0 0\nPolygon 0 1\n", 1, false, 0},
         FormatCase{"ObjectCommaNumber", "TEXTOBJECT 1\nPoint 0,5 0 0\n", 1, false, 0},
         FormatCase{"MotionKeys", "TEXTMOTION 1\nKey 0 1 2 3\nKey 30 4 5 6\n", 2, true, 2},
