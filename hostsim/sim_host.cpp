@@ -202,6 +202,8 @@ std::string OneLine(const std::string& text) {
 ProviderRegistrar::ProviderRegistrar(const char* name, Provider fn) { Providers().push_back({name, fn}); }
 
 CommandRegistrar::CommandRegistrar(const char* name, const char* usage, CommandFn fn) {
+    // Two files claiming one word would silently hide one of them.
+    if (CommandTable().count(name)) std::fprintf(stderr, "hostsim: command \"%s\" registered twice\n", name);
     CommandTable()[name] = Command{name, usage, fn};
 }
 

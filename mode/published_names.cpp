@@ -61,6 +61,15 @@ int CompareNames(const char* a, const char* b) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// The first non-NULL answer of at most `count` servers of a chain that have
+// a GetServerGlobal callback.
+void* AskServers(FileIOServer* server, uint32_t count, const char* name) {
+    for (uint32_t i = 0; server && i < count; ++i, server = server->Next)
+        if (server->GetServerGlobal)
+            if (void* found = server->GetServerGlobal(name)) return found;
+    return nullptr;
+}
+
 }  // namespace
 
 int CompareRecordNames(const void* first, const void* second) {
@@ -97,17 +106,10 @@ void* GetModeGlobal(const char* name) {
     if (PublishedGlobal* entry = FindPublishedGlobal(name, fglob->PublishedTable, fglob->PublishedCount))
         return entry->Pointer;
     if (!gFileServerTable || !name) return nullptr;
-    FileIOServer* server = gFileServerTable->ImportHead.Next;
-    for (uint32_t i = 0; server && i < gFileServerTable->ImportCount; ++i, server = server->Next) {
-        if (!server->GetServerGlobal) continue;
-        if (void* found = server->GetServerGlobal(name)) return found;
-    }
-    server = gFileServerTable->ExportHead.Next;
-    for (uint32_t i = 0; server && i < gFileServerTable->ExportCount; ++i, server = server->Next) {
-        if (!server->GetServerGlobal) continue;
-        if (void* found = server->GetServerGlobal(name)) return found;
-    }
-    return nullptr;
+    // Import servers first: their answer wins over an export server's.
+    if (void* found = AskServers(gFileServerTable->ImportHead.Next, gFileServerTable->ImportCount, name))
+        return found;
+    return AskServers(gFileServerTable->ExportHead.Next, gFileServerTable->ExportCount, name);
 }
 
 void FreePublishedTable(PublishedGlobal*** table, int32_t count) {
