@@ -23,6 +23,13 @@ void SetExpressionError(Variable* variable, const char* text, uint32_t level);
 struct ScriptContext;
 int CompileExpressionText(Variable* variable, const ScriptContext* context, uint32_t rootKind, uint32_t flags);
 
+// Names of the expression engine that share the items' name space: the
+// global expression variables and the host functions. Each hands every name
+// with its record to `add`, in list order, and stops with 0 when `add` gives 0.
+using NameVisitor = int32_t (*)(void* context, const char* name, void* source);
+int32_t ListGlobalVariableNames(NameVisitor add, void* context);
+int32_t ListHostFunctionNames(NameVisitor add, void* context);
+
 // Built already (the evaluation stacks, entry points and upkeep): the shell
 // reaches them through this header too.
 #include "expr/entry.h"

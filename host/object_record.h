@@ -178,3 +178,19 @@ static_assert(offsetof(ObjectRecord, Flags) == 2848);
 // record (only the head fields of the latter may be touched).
 inline HostNode* AsHostNode(ObjectRecord* object) { return reinterpret_cast<HostNode*>(object); }
 inline ObjectRecord* RootAsObject(HostNode* root) { return reinterpret_cast<ObjectRecord*>(root); }
+
+struct Arg;
+
+// The host's argument list carried by object events (the rename event's
+// detail record): a 64-byte block whose seventh word points to the Args.
+struct HostArgList {
+    void* HostWords[5];
+    uint32_t Count;
+    uint32_t Pad32;
+    Arg* Args;
+    uint8_t HostRest[8];
+};
+static_assert(sizeof(HostArgList) == 64);
+static_assert(offsetof(HostArgList, Args) == 6 * 8);
+// Event word holding the detail record.
+constexpr int HOST_EVENT_DETAIL_WORD = 3;

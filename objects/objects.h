@@ -1,0 +1,126 @@
+// Object records, the item hierarchy, look-ups and unique names: the
+// services the host, the import servers, the item tools and the object
+// loader use to create, link, name, find and release scene items.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "host/hierarchy.h"
+#include "host/object_record.h"
+
+struct Arg;
+struct LoadHistory;
+
+// ---- records and links ----
+int32_t QY_ObjectAdd(ObjectRecord** out, uint32_t type);
+int32_t QY_ObjectNullAdd(ObjectRecord** out);
+int32_t QY_ObjectCameraAdd(ObjectRecord** out);
+int32_t QY_ObjectSliderAdd(ObjectRecord** out);
+int32_t QY_ObjectSurfaceAdd(ObjectRecord** out);
+void QY_ObjectNullSet(ObjectRecord* object);
+void QY_ObjectCameraSet(ObjectRecord* object);
+void QY_ObjectSliderSet(ObjectRecord* object);
+void QY_ObjectSurfaceSet(ObjectRecord* object);
+// Replace the owned text with a copy of text (NULL releases it). The copy is
+// made before the old text goes, so text may point into it; without memory
+// the old text stays.
+void QY_ObjectRename(ObjectRecord* object, const char* text);
+void QY_ObjectRenameFile(ObjectRecord* object, const char* text);
+void QY_ObjectRenamePath(ObjectRecord* object, const char* text);
+int32_t QY_ExclusiveAllocate(ObjectRecord* object);
+// Mode 0: right after `after`; mode 1: after the last sibling of `after`.
+// `after` may be the host's ObjectRoot node (viewed with RootAsObject).
+void InsertHierarchySibling(ObjectRecord* after, ObjectRecord* item, int32_t mode);
+int32_t QY_ObjectSiblingSet(ObjectRecord* after, ObjectRecord* item, int32_t mode);
+void QY_FreeObject(ObjectRecord** object);
+void QY_FreeObjectGeometryOnly(ObjectRecord** object);
+void QY_FreeObjectGeometryOnlyKeepSurfaces(ObjectRecord** object);
+// The same text replacement for any owned text field.
+void ReplaceOwnedText(char** field, const char* text);
+// The host's root node as a record, for InsertHierarchySibling.
+ObjectRecord* ObjectRootNode();
+
+// ---- hierarchy lists and look-ups ----
+uint32_t CountObjectTree(ObjectRecord* item);
+uint32_t CountObjectHierarchy(ObjectRecord* first);
+uint32_t GetHierarchyList(ObjectRecord* first, HierarchyListEntry** out);
+uint32_t GetHierarchyList2(ObjectRecord* first, HierarchyListEntry** out, ObjectRecord* head);
+void FreeHierarchyList(HierarchyListEntry** list);
+void FindHierarchyMatch(HierarchyListEntry* list, int32_t count, ObjectRecord* object, uint32_t* index);
+int32_t FindObjectPointerFromHList(const char* name, ObjectRecord** out, HierarchyListEntry* list, int32_t count);
+int32_t GetObjectPointerFromIndex(ObjectRecord** out, int32_t index);
+int32_t GetObjectPointerFromIndex2(ObjectRecord** out, HierarchyListEntry* list, int32_t index);
+int32_t FindObjectPointer(const char* name, ObjectRecord** out);
+int32_t FindObjectPointerList(const char* pattern, ObjectRecord** out, int32_t maximum);
+// Effects are host items: the name is the item's Name.
+int32_t FindEffectByName(const char* name, HostItem** out);
+int32_t FindShaderObjectByName(const char* name, ObjectRecord** out);
+void SetCurrentObject(ObjectRecord* object);
+void SelectItems(const char* pattern, int32_t additive);
+void DeselectAllItems();
+void SelectObjectItem(ObjectRecord* object);
+void RenameObjects(const char* pattern, const char* newText, int32_t unused);
+void FileDumpHierarchy();
+// itemTemplate: the Add Items tool's template, read for its leading signed
+// 32-bit Number, Offset and Digits.
+void MakeNumberedItemName(char* destination, const char* base, const void* itemTemplate, int32_t k);
+void MakeNumberedItemNameSized(char* destination, size_t size, const char* base, int32_t number, int32_t offset,
+                               int32_t digits, int32_t k);
+int32_t AppendDefaultCameraSibling(ObjectRecord* item, ObjectRecord** camera);
+
+// The file FileDumpHierarchy writes, in the current folder.
+constexpr const char* kHierarchyDumpFile = "HierarchyDump.txt";
+// Work array of the selection and rename flows.
+constexpr int32_t kMatchArraySize = 10000;
+
+// A bone tool's access record: one 64-byte entry per tool.
+struct BoneToolAccessEntry {
+    void* HostWord;
+    char* Name;          // owned
+    uint32_t ArgCount;
+    uint32_t Pad32;
+    Arg* Args;           // from qyNewArg
+    uint32_t EntryFlags;
+    uint8_t HostRest[28];
+};
+static_assert(sizeof(BoneToolAccessEntry) == 64);
+static_assert(offsetof(BoneToolAccessEntry, Args) == 24);
+struct BoneToolAccessInfo {
+    void* HostWord;
+    int32_t EntryCount;
+    uint32_t Pad32;
+    BoneToolAccessEntry* Entries;
+};
+int32_t CreateBoneToolAccessInfo(BoneToolAccessEntry** table, int32_t* count);
+int32_t FreeBoneToolAccessInfo(BoneToolAccessInfo* record);
+
+// ---- master name list and unique names ----
+// Name-building flags: strip a numeric suffix and pad to its width; write the
+// result back. Every caller in the mode passes both.
+constexpr uint32_t NAME_FLAG_SUFFIX = 1;
+constexpr uint32_t NAME_FLAG_WRITE = 2;
+constexpr uint32_t NAME_FLAGS = NAME_FLAG_SUFFIX | NAME_FLAG_WRITE;
+// Unique names are built in buffers of this size.
+constexpr size_t kNameBufferSize = 256;
+
+int32_t GetMasterNameList(ObjectRecord** given, uint32_t givenCount, NameListEntry*** list, uint32_t* count,
+                          NameListEntry*** newEntries, uint32_t* newCount);
+int32_t GetMasterNameList2(ObjectRecord** given, uint32_t givenCount, NameListEntry*** list, uint32_t* count,
+                           NameListEntry*** newEntries, uint32_t* newCount, uint32_t mask);
+// Releases each entry (Name, Extra, entry) and the array; the pointer is cleared.
+void FreeNameList(NameListEntry*** list, uint32_t count);
+int32_t NameListSearch(const char* name, NameListEntry** list, int32_t count, NameListEntry** out);
+void SortNameList(NameListEntry** list, int32_t count);
+int32_t DetermineObjectName(char* name, uint32_t flags, NameListEntry** list, int32_t count, NameListEntry* own);
+// Number of candidates tried (0: the name was free); -1 without memory, the
+// name then left as made legal.
+int32_t CreateObjectName2(char* name, uint32_t flags);
+int32_t CreateObjectNameExclude(char* name, uint32_t flags);
+int32_t CheckDuplicateObjectNames(NameListEntry** list, uint32_t count, NameListEntry** newEntries,
+                                  int32_t newCount, LoadHistory* history);
+// Candidate builders of the unique-name probe.
+void MakeNumberedName(uint32_t* counter, uint32_t* width, char* number, char* pad, char* candidate,
+                      const char* base);
+int32_t FindFreeName(uint32_t* counter, uint32_t* width, char* number, char* pad, char* candidate,
+                     const char* base, NameListEntry* own, NameListEntry** list, int32_t count);
+// Unsigned byte order of names; NULL sorts first and equals nothing.
+int CompareNameTexts(const char* a, const char* b);
