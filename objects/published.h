@@ -1,2 +1,3 @@
 // Declarations of the functions objects/published.inc names.
 #pragma once
+#include "objects/objects.h"
