@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <vector>
-#include "host/arg.h"
 #include "host/hierarchy.h"
 #include "hostsim/sim_host.h"
 
@@ -125,13 +124,6 @@ uint64_t ChangeObject(ObjectRecord* object) {
 void DrawModeSet(ObjectRecord* object, const char* mode, int32_t flags) {
     Host::Get().Record("qyDrawModeSet " + NameOf(object) + " " + Text(mode) + " " + std::to_string(flags));
     if (object) State().drawModes[object] = Text(mode);
-}
-
-Arg* NewArg(int32_t count) {
-    Host& h = Host::Get();
-    h.Record("qyNewArg " + std::to_string(count));
-    if (count < 1) return nullptr;
-    return static_cast<Arg*>(h.Alloc(static_cast<uint64_t>(count), sizeof(Arg)));
 }
 
 // What the host still holds when it closes: its scene's records and texts.
@@ -253,7 +245,6 @@ SIM_PROVIDER(SceneProvider) {
     host.AddFunction("SetObjectTool", &SetObjectTool);
     host.AddFunction("ChangeObject", &ChangeObject);
     host.AddFunction("qyDrawModeSet", &DrawModeSet);
-    host.AddFunction("qyNewArg", &NewArg);
     host.AtClose(CloseScene);
 }
 
@@ -292,7 +283,7 @@ void PrintTree(sim::Host& host, ObjectRecord* object, int depth) {
     }
 }
 
-SIM_COMMAND("add", "add null|camera|slider|surface NAME: a new item after the current one") {
+SIM_COMMAND("add", "add null|camera|slider|surface NAME   a new item after the current one (or at the top level)") {
     using AddFn = int32_t (*)(ObjectRecord**);
     if (args.size() != 2) {
         host.Print("usage: add null|camera|slider|surface NAME");
@@ -332,14 +323,14 @@ SIM_COMMAND("add", "add null|camera|slider|surface NAME: a new item after the cu
     return 0;
 }
 
-SIM_COMMAND("scene", "scene: the item hierarchy, the current item marked *") {
+SIM_COMMAND("scene", "scene                the items, indented by depth, with their type; * the current one") {
     auto* first = static_cast<ObjectRecord*>(host.iface->ObjectRoot.Next);
     if (!first) host.Print("(no items)");
     PrintTree(host, first, 0);
     return 0;
 }
 
-SIM_COMMAND("select", "select PATTERN: select the items whose names match") {
+SIM_COMMAND("select", "select PATTERN       select the items whose names match (Base Name rules)") {
     auto select = Published<void (*)(const char*, int32_t)>(host, "SelectItems");
     if (!select) {
         host.Print("select: the mode is not running");
@@ -353,7 +344,7 @@ SIM_COMMAND("select", "select PATTERN: select the items whose names match") {
     return 0;
 }
 
-SIM_COMMAND("current", "current NAME: make the item current") {
+SIM_COMMAND("current", "current NAME         make the item of that name current") {
     auto find = Published<int32_t (*)(const char*, ObjectRecord**)>(host, "FindObjectPointer");
     auto setCurrent = Published<void (*)(ObjectRecord*)>(host, "SetCurrentObject");
     if (!find || !setCurrent) {

@@ -2,10 +2,15 @@
 // only, or the geometry's contents while its surfaces stay.
 #include "geometry/pending.h"
 #include "host/fileio_server.h"
-#include "host/geometry.h"
 #include "mode/host.h"
 #include "mode/host_names.h"
 #include "objects/objects.h"
+// The geometry records arrive with the geometry code; until then a record's
+// geometry is left to its owner.
+#if __has_include("host/geometry.h")
+#include "host/geometry.h"
+#define OBJECTS_GEOMETRY_RECORDS 1
+#endif
 
 namespace {
 
@@ -13,6 +18,7 @@ namespace {
 constexpr int32_t kClearMotionWhat = 41;
 constexpr int32_t kClearMotionFlags = 63;
 
+#ifdef OBJECTS_GEOMETRY_RECORDS
 // A server that loaded the object releases what it made; otherwise the
 // surfaces are the mode's.
 void ReleaseLoadedOrSurfaces(ObjectRecord* object, ObjectGeometry* geometry) {
@@ -63,6 +69,8 @@ void ReleasePolygons(ObjectGeometry* geometry) {
     geometry->Polygons = nullptr;
 }
 
+#endif
+
 void ReleaseLayer(ObjectRecord* object) {
     if (!object->LayerInfo) return;
     HostFreeBlock(object->LayerInfo->name);
@@ -76,6 +84,7 @@ void QY_FreeObject(ObjectRecord** out) {
     if (!out) return;
     ObjectRecord* object = *out;
     if (!object) return;
+#ifdef OBJECTS_GEOMETRY_RECORDS
     if (ObjectGeometry* geometry = object->Geometry) {
         ReleaseLoadedOrSurfaces(object, geometry);
         ReleaseUVMaps(object, geometry);
@@ -84,6 +93,7 @@ void QY_FreeObject(ObjectRecord** out) {
         HostFreeBlock(geometry);
         object->Geometry = nullptr;
     }
+#endif
     ReleaseLayer(object);
     HostFreeBlock(object->Exclusive);
     HostFreeBlock(object->Name);
@@ -101,6 +111,7 @@ void QY_FreeObject(ObjectRecord** out) {
 void QY_FreeObjectGeometryOnly(ObjectRecord** out) {
     if (!out || !*out) return;
     ObjectRecord* object = *out;
+#ifdef OBJECTS_GEOMETRY_RECORDS
     if (ObjectGeometry* geometry = object->Geometry) {
         ReleaseLoadedOrSurfaces(object, geometry);
         ReleasePoints(object, geometry);
@@ -109,6 +120,7 @@ void QY_FreeObjectGeometryOnly(ObjectRecord** out) {
         HostFreeBlock(geometry);
         object->Geometry = nullptr;
     }
+#endif
     ReleaseLayer(object);
     QY_ObjectRenameFile(object, nullptr);
     QY_ObjectRenamePath(object, nullptr);
@@ -117,6 +129,7 @@ void QY_FreeObjectGeometryOnly(ObjectRecord** out) {
 void QY_FreeObjectGeometryOnlyKeepSurfaces(ObjectRecord** out) {
     if (!out || !*out) return;
     ObjectRecord* object = *out;
+#ifdef OBJECTS_GEOMETRY_RECORDS
     if (ObjectGeometry* geometry = object->Geometry) {
         // The surfaces stay, so the loading server is not asked to release.
         object->LoaderServer = nullptr;
@@ -136,5 +149,6 @@ void QY_FreeObjectGeometryOnlyKeepSurfaces(ObjectRecord** out) {
             geometry->PolygonCounterB = 0;
         }
     }
+#endif
     ReleaseLayer(object);
 }

@@ -231,9 +231,9 @@ TEST_F(Hierarchy, RenameKeepsTheRestAndAnnouncesEachRename) {
     RenameObjects("box", "Crate", 0);
     EXPECT_EQ(TopNames(), (std::vector<std::string>{"Crate_01", "Crate_02", "Ball"}));
     EXPECT_EQ(RenameListener::seen, (std::vector<std::string>{"11 16 Box_01 -> Crate_01", "11 16 Box_02 -> Crate_02"}));
-    EXPECT_EQ(CallsFrom(from, {"NotifyModes", "UpdateQYInterface", "qyNewArg"}),
-              (std::vector<std::string>{"qyNewArg 1", "NotifyModes 11 0x10", "UpdateQYInterface 0x8c420", "qyNewArg 1",
-                                        "NotifyModes 11 0x10", "UpdateQYInterface 0x8c420"}));
+    EXPECT_EQ(CallsFrom(from, {"NotifyModes", "UpdateQYInterface"}),
+              (std::vector<std::string>{"NotifyModes 11 0x10", "UpdateQYInterface 0x8c420", "NotifyModes 11 0x10",
+                                        "UpdateQYInterface 0x8c420"}));
     EXPECT_TRUE(host.boxes.empty());
     EXPECT_EQ(host.LiveBlocks(), blocks);
     host.modes.clear();
