@@ -140,6 +140,11 @@ int RunLine(sim::Host& host, const std::string& raw) {
     std::string rest = line.substr(restAt);
     size_t restFirst = rest.find_first_not_of(" \t");
     rest = restFirst == std::string::npos ? "" : rest.substr(restFirst);
+    // After shutdown only the commands that leave the mode alone run.
+    if (!host.ModeRunning() && words[0] != "answer" && words[0] != "batch") {
+        std::fprintf(stderr, "hostsim: %s: refused, the mode has been shut down\n", words[0].c_str());
+        return 1;
+    }
     std::vector<std::string> args(words.begin() + 1, words.end());
     int status = it->second.fn(host, args, rest);
     if (status != 0) std::fprintf(stderr, "hostsim: %s: refused (usage: %s)\n", words[0].c_str(), it->second.usage.c_str());

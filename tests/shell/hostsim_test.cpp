@@ -61,6 +61,8 @@ TEST(Hostsim, ExitStatusTellsWhatWentWrong) {
         {"-e \"batch maybe\"", 1, ""},
         {"-e \"answer perhaps\"", 1, ""},
         {"-e shutdown -e \"lookup fglob\"", 1, "host blocks left: 0\n"},
+        {"-e shutdown -e globals", 1, "host blocks left: 0\n"},
+        {"-e shutdown -e \"answer yes\" -e \"batch off\"", 0, "host blocks left: 0\n"},
         {"--app /nonexistent-app -e \"lookup fglob\"", 2, ""},
     };
     for (const auto& c : cases) {
