@@ -133,57 +133,53 @@ Pairs gTextScenePairs{{kTsc, kTxs}, {kTscText, kTxsText}, 2};
 Pairs gTextObjectPairs{{kTob}, {kTobText}, 1};
 Pairs gTextMotionPairs{{kTmo}, {kTmoText}, 1};
 
-void Fill(HostInterface* host, FileIOServer* record, const char* name, uint32_t type, uint32_t flags, Pairs& pairs) {
+struct ServerSpec {
+    const char* name;
+    uint32_t type;
+    uint32_t flags;
+    Pairs* pairs;
+    GetServerGlobalFn global;
+};
+
+const ServerSpec kServers[] = {
+    {"corvane Scene", SERVER_EXPORT_SCENE, SERVER_ACTIVE, &gScenePairs, nullptr},
+    {"corvane Project", SERVER_EXPORT_SCENE, SERVER_ACTIVE, &gProjectPairs, nullptr},
+    {"corvane Motion", SERVER_EXPORT_MOTION, SERVER_ACTIVE, &gMotionPairs, nullptr},
+    {"corvane Object", SERVER_EXPORT_OBJECT, SERVER_ACTIVE, &gObjectPairs, nullptr},
+    {"corvane Linked Scenes", SERVER_EXPORT_SCENE, SERVER_ACTIVE, &gLinkedPairs, nullptr},
+    {"Text Scene", SERVER_EXPORT_SCENE, SERVER_ACTIVE | SERVER_OWN_EXTENSIONS, &gTextScenePairs, nullptr},
+    {"Text Object", SERVER_EXPORT_OBJECT, SERVER_ACTIVE, &gTextObjectPairs, nullptr},
+    {"Text Motion", SERVER_EXPORT_MOTION, SERVER_ACTIVE | SERVER_NO_REQUESTER, &gTextMotionPairs, MotionGlobal},
+};
+
+int32_t Fill(HostInterface* host, FileIOServer* record, const ServerSpec& spec) {
     gHostInterface = host;
-    SetName(record, name);
-    record->Type = type;
-    record->Flags = flags;
-    record->ExtensionCount = pairs.count;
-    record->Extensions = pairs.extensions;
-    record->Descriptions = pairs.descriptions;
-    switch (type) {
+    SetName(record, spec.name);
+    record->Type = spec.type;
+    record->Flags = spec.flags;
+    record->ExtensionCount = spec.pairs->count;
+    record->Extensions = spec.pairs->extensions;
+    record->Descriptions = spec.pairs->descriptions;
+    record->GetServerGlobal = spec.global;
+    switch (spec.type) {
         case SERVER_EXPORT_SCENE: record->SaveScene = SaveScene; break;
         case SERVER_EXPORT_OBJECT: record->SaveObject = SaveObject; break;
         case SERVER_EXPORT_MOTION: record->SaveMotion = SaveMotion; break;
         default: break;
     }
+    return 1;
 }
 
 }  // namespace
 
-SERVER_EXPORT int32_t InitSceneExport(HostInterface* h, FileIOServer* r) {
-    Fill(h, r, "corvane Scene", SERVER_EXPORT_SCENE, SERVER_ACTIVE, gScenePairs);
-    return 1;
-}
-SERVER_EXPORT int32_t InitProjectExport(HostInterface* h, FileIOServer* r) {
-    Fill(h, r, "corvane Project", SERVER_EXPORT_SCENE, SERVER_ACTIVE, gProjectPairs);
-    return 1;
-}
-SERVER_EXPORT int32_t InitMotionExport(HostInterface* h, FileIOServer* r) {
-    Fill(h, r, "corvane Motion", SERVER_EXPORT_MOTION, SERVER_ACTIVE, gMotionPairs);
-    return 1;
-}
-SERVER_EXPORT int32_t InitObjectExport(HostInterface* h, FileIOServer* r) {
-    Fill(h, r, "corvane Object", SERVER_EXPORT_OBJECT, SERVER_ACTIVE, gObjectPairs);
-    return 1;
-}
-SERVER_EXPORT int32_t InitLinkedScenesExport(HostInterface* h, FileIOServer* r) {
-    Fill(h, r, "corvane Linked Scenes", SERVER_EXPORT_SCENE, SERVER_ACTIVE, gLinkedPairs);
-    return 1;
-}
-SERVER_EXPORT int32_t InitTextSceneExport(HostInterface* h, FileIOServer* r) {
-    Fill(h, r, "Text Scene", SERVER_EXPORT_SCENE, SERVER_ACTIVE | SERVER_OWN_EXTENSIONS, gTextScenePairs);
-    return 1;
-}
-SERVER_EXPORT int32_t InitTextObjectExport(HostInterface* h, FileIOServer* r) {
-    Fill(h, r, "Text Object", SERVER_EXPORT_OBJECT, SERVER_ACTIVE, gTextObjectPairs);
-    return 1;
-}
-SERVER_EXPORT int32_t InitTextMotionExport(HostInterface* h, FileIOServer* r) {
-    Fill(h, r, "Text Motion", SERVER_EXPORT_MOTION, SERVER_ACTIVE | SERVER_NO_REQUESTER, gTextMotionPairs);
-    r->GetServerGlobal = MotionGlobal;
-    return 1;
-}
+SERVER_EXPORT int32_t InitSceneExport(HostInterface* h, FileIOServer* r) { return Fill(h, r, kServers[0]); }
+SERVER_EXPORT int32_t InitProjectExport(HostInterface* h, FileIOServer* r) { return Fill(h, r, kServers[1]); }
+SERVER_EXPORT int32_t InitMotionExport(HostInterface* h, FileIOServer* r) { return Fill(h, r, kServers[2]); }
+SERVER_EXPORT int32_t InitObjectExport(HostInterface* h, FileIOServer* r) { return Fill(h, r, kServers[3]); }
+SERVER_EXPORT int32_t InitLinkedScenesExport(HostInterface* h, FileIOServer* r) { return Fill(h, r, kServers[4]); }
+SERVER_EXPORT int32_t InitTextSceneExport(HostInterface* h, FileIOServer* r) { return Fill(h, r, kServers[5]); }
+SERVER_EXPORT int32_t InitTextObjectExport(HostInterface* h, FileIOServer* r) { return Fill(h, r, kServers[6]); }
+SERVER_EXPORT int32_t InitTextMotionExport(HostInterface* h, FileIOServer* r) { return Fill(h, r, kServers[7]); }
 
 SERVER_EXPORT const char* const FileExportServers[] = {
     "InitSceneExport",     "InitProjectExport",   "InitMotionExport",     "InitObjectExport",

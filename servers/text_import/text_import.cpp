@@ -130,51 +130,46 @@ int32_t LoadMotion(const char* path, ObjectRecord* item) {
 // Images are read by the host; the slot only has to be set.
 int32_t LoadImageNever(const char*, ObjectRecord*) { return 0; }
 
+template <class F>
+FileCallback Callback(F* fn) {
+    return reinterpret_cast<FileCallback>(fn);
+}
+
+struct ServerSpec {
+    const char* name;
+    uint32_t type;
+    uint32_t flags;
+    char** extensions;
+    char** descriptions;
+    IdentifyFileFn identify;
+    FileCallback load;
+};
+
+const ServerSpec kServers[] = {
+    {"Text Scene", SERVER_IMPORT_SCENE, SERVER_ACTIVE, kSceneExt, kSceneDesc, IdentifyScene, Callback(LoadScene)},
+    {"Text Object", SERVER_IMPORT_OBJECT, SERVER_ACTIVE | SERVER_OBJECT_LOADER, kObjectExt, kObjectDesc, IdentifyObject,
+     Callback(LoadObject)},
+    {"Text Motion", SERVER_IMPORT_MOTION, SERVER_ACTIVE, kMotionExt, kMotionDesc, IdentifyMotion, Callback(LoadMotion)},
+    {"Text Image", SERVER_IMPORT_IMAGE, SERVER_ACTIVE, kImageExt, kImageDesc, IdentifyImage, Callback(LoadImageNever)},
+};
+
+int32_t Fill(HostInterface* host, FileIOServer* record, const ServerSpec& spec) {
+    gHostInterface = host;
+    SetName(record, spec.name);
+    record->Type = spec.type;
+    record->Flags = spec.flags;
+    SetPairs(record, spec.extensions, spec.descriptions);
+    record->IdentifyFile = spec.identify;
+    record->LoadFile = spec.load;
+    return 1;
+}
+
 }  // namespace
 
-SERVER_EXPORT int32_t InitTextSceneImport(HostInterface* host, FileIOServer* record) {
-    gHostInterface = host;
-    SetName(record, "Text Scene");
-    record->Type = SERVER_IMPORT_SCENE;
-    record->Flags = SERVER_ACTIVE;
-    SetPairs(record, kSceneExt, kSceneDesc);
-    record->IdentifyFile = IdentifyScene;
-    record->LoadScene = LoadScene;
-    return 1;
-}
-
-SERVER_EXPORT int32_t InitTextObjectImport(HostInterface* host, FileIOServer* record) {
-    gHostInterface = host;
-    SetName(record, "Text Object");
-    record->Type = SERVER_IMPORT_OBJECT;
-    record->Flags = SERVER_ACTIVE | SERVER_OBJECT_LOADER;
-    SetPairs(record, kObjectExt, kObjectDesc);
-    record->IdentifyFile = IdentifyObject;
-    record->LoadObject = LoadObject;
-    return 1;
-}
-
-SERVER_EXPORT int32_t InitTextMotionImport(HostInterface* host, FileIOServer* record) {
-    gHostInterface = host;
-    SetName(record, "Text Motion");
-    record->Type = SERVER_IMPORT_MOTION;
-    record->Flags = SERVER_ACTIVE;
-    SetPairs(record, kMotionExt, kMotionDesc);
-    record->IdentifyFile = IdentifyMotion;
-    record->LoadMotion = LoadMotion;
-    return 1;
-}
-
-SERVER_EXPORT int32_t InitTextImageImport(HostInterface* host, FileIOServer* record) {
-    gHostInterface = host;
-    SetName(record, "Text Image");
-    record->Type = SERVER_IMPORT_IMAGE;
-    record->Flags = SERVER_ACTIVE;
-    SetPairs(record, kImageExt, kImageDesc);
-    record->IdentifyFile = IdentifyImage;
-    record->LoadMotion = LoadImageNever;
-    return 1;
-}
+SERVER_EXPORT int32_t InitTextSceneImport(HostInterface* h, FileIOServer* r) { return Fill(h, r, kServers[0]); }
+SERVER_EXPORT int32_t InitTextObjectImport(HostInterface* h, FileIOServer* r) { return Fill(h, r, kServers[1]); }
+SERVER_EXPORT int32_t InitTextMotionImport(HostInterface* h, FileIOServer* r) { return Fill(h, r, kServers[2]); }
+SERVER_EXPORT int32_t InitTextImageImport(HostInterface* h, FileIOServer* r) { return Fill(h, r, kServers[3]); }
 
 SERVER_EXPORT const char* const FileImportServers[] = {"InitTextSceneImport", "InitTextObjectImport",
                                                        "InitTextMotionImport", "InitTextImageImport", nullptr};

@@ -124,6 +124,28 @@ TEST(SampleServers, LoadServeAndShutDownThroughTheHost) {
     host.Free(loaded->LayerInfo);
     host.Free(loaded->Name);
     host.Free(loaded);
+
+    // The motion exporter needs no requester: without a path it writes
+    // "<item name>.tmo" into the current directory, the name kept a plain
+    // file name.
+    const FileIOServer* motionOut = Named(table->ExportHead.Next, "Text Motion");
+    ASSERT_NE(motionOut, nullptr);
+    EXPECT_TRUE(motionOut->Flags & SERVER_NO_REQUESTER);
+    auto* mover = static_cast<ObjectRecord*>(host.Alloc(1, sizeof(ObjectRecord)));
+    char moverName[] = "../Arm";
+    double values[MOTION_VALUE_MIN] = {1.5, -2, 3};
+    mover->Name = moverName;
+    mover->Motion.Values = values;
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    EXPECT_EQ(motionOut->SaveMotion("", mover, &mover->Motion), 1);
+    std::filesystem::current_path(before);
+    std::vector<textformats::MotionKey> keys;
+    ASSERT_TRUE(textformats::ReadMotion((dir / ".._Arm.tmo").string().c_str(), keys));
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].x, 1.5);
+    EXPECT_EQ(keys[0].y, -2);
+    host.Free(mover);
     std::filesystem::remove_all(dir);
 
     host.ShutdownMode();
