@@ -38,6 +38,14 @@ int ScriptArrayIndices(ScriptArray*, TokenList*, uint32_t, uint32_t*, TokenList*
 
 void ScriptArrayReleaseData(ScriptArray*) {}
 
+Variable* CodeLineElseFirst(const CodeLineControl*) { return nullptr; }
+
+int ScriptFunctionErrorStore(ScriptFunction*, uint32_t** flags, char*** text) {
+    if (flags) *flags = nullptr;
+    if (text) *text = nullptr;
+    return 0;
+}
+
 void FreeAllScripts() {}
 
 int32_t ComputeScript(ScriptFunction*, ExprNode*, Arg*, Variable*, uint32_t) { return 0; }

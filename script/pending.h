@@ -44,6 +44,13 @@ int ScriptArrayIndices(ScriptArray* array, TokenList* tokens, uint32_t open, uin
 // Releases the storage (Data) of a script array descriptor.
 void ScriptArrayReleaseData(ScriptArray* array);
 
+struct CodeLineControl;
+// First line of a code line's else branch.
+Variable* CodeLineElseFirst(const CodeLineControl* control);
+// Where a script function keeps its flags (low three bits: error level)
+// and its error text. 0 when unknown.
+int ScriptFunctionErrorStore(ScriptFunction* function, uint32_t** flags, char*** text);
+
 // Frees every script, the sorted script list and the script argument
 // stacks (shutdown).
 void FreeAllScripts();
