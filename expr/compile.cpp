@@ -160,7 +160,7 @@ void FreeExpressionNode(ExprNode* node) {
     ReleaseBlock(node);
 }
 
-int DestroyExpressionTree(ExprNode** tree) {
+int64_t DestroyExpressionTree(ExprNode** tree) {
     if (!tree || !*tree) return 0;
     FreeExpressionNode(*tree);
     HostFreeBlock(*tree);

@@ -46,7 +46,7 @@ void RestoreExpressionError(Variable* variable, SavedExpressionError& saved);
 // Releases a node's children (recursively) and owned values; the node stays.
 void FreeExpressionNode(ExprNode* node);
 // Frees a whole tree and its root record; 1 when there was one.
-int DestroyExpressionTree(ExprNode** tree);
+int64_t DestroyExpressionTree(ExprNode** tree);
 
 // Nesting of compiled lists in progress (calls, brackets, indices inside
 // each other): deeper texts are refused rather than run out of stack.

@@ -515,3 +515,11 @@ int CompileScriptFunctionArgs(ExprNode* call, ScriptFunction* s, ExprNode* scrip
     return CompileCallArguments(call, &record, scriptNode, callView, variable, context, flags, record.ReturnType,
                                 kMessages.ArgScript, kMessages.NoArgScript);
 }
+
+int32_t ListHostFunctionNames(NameVisitor add, void* context) {
+    HostFunction** table = HostFunctionArray();
+    if (!add || !table) return 1;
+    for (uint32_t i = 0; i < HostFunctionTableCount(); ++i)
+        if (table[i] && !add(context, table[i]->Name, table[i])) return 0;
+    return 1;
+}

@@ -5,6 +5,7 @@
 #include "host/host_function.h"
 #include "host/token.h"
 #include "host/variable.h"
+#include "expr/varlist.h"
 
 struct ScriptArray;
 
@@ -44,3 +45,5 @@ int CompileScriptFunctionArgs(ExprNode* call, ScriptFunction* s, ExprNode* scrip
                               Variable* variable, const ScriptContext* context, uint32_t flags);
 // Channel code of a CHANNEL_INT argument name. 1 found; 0 (code 0) not.
 int LookupArgumentChannel(const char* name, int32_t* out);
+// The host functions' names (the table's records in table order).
+int32_t ListHostFunctionNames(NameVisitor add, void* context);

@@ -4,10 +4,7 @@
 #include "host/host_function.h"
 #include "host/variable.h"
 #include "mode/host.h"
-#if __has_include("mode/mode_globals.h")
 #include "mode/mode_globals.h"
-#define HAVE_MODE_GLOBALS 1
-#endif
 #include "script/pending.h"
 
 const uint32_t kArgTypeSize[QY_ARG_TYPE_COUNT] = {
@@ -32,53 +29,6 @@ const uint32_t ArgTypeClass[QY_ARG_TYPE_COUNT + 1] = {
 };
 
 namespace {
-
-struct TypeNames {
-    const char* Name;
-    const char* Keyword;
-};
-
-constexpr TypeNames kTypeNames[QY_ARG_TYPE_COUNT] = {
-    {"QY_ARG_TIME", "time"},
-    {"QY_ARG_FRAME", "frame"},
-    {"QY_ARG_DOUBLE", "double"},
-    {"QY_ARG_VECTORD3", "vecd3"},
-    {"QY_ARG_VECTORD4", "vecd4"},
-    {"QY_ARG_CHAR", "char"},
-    {"QY_ARG_STRING", "string"},
-    {"QY_ARG_RGB", "rgb"},
-    {"QY_ARG_RGBA", "rgba"},
-    {"QY_ARG_INT", "int"},
-    {"QY_ARG_CHANNEL_INT", "channelint"},
-    {"QY_ARG_OBJECT", "object"},
-    {"QY_ARG_MOTION", "motion"},
-    {"QY_ARG_GLOBAL", "dyna"},
-    {"QY_ARG_VOID", "void"},
-    {"QY_ARG_CONDITION", "condition"},
-    {"QY_ARG_FUNCTION", "function"},
-    {"QY_ARG_OPERATOR", "operator"},
-    {"QY_ARG_BRACKET", "bracket"},
-    {"QY_ARG_EXPRESSION", "expression"},
-    {"QY_ARG_POINTER_INT", "intptr"},
-    {"QY_ARG_POINTER_DOUBLE", "doubleptr"},
-    {"QY_ARG_POINTER_FLOAT", "floatptr"},
-    {"QY_ARG_POINTER_STRING", "stringptr"},
-    {"QY_ARG_POINTER_CHAR", "charptr"},
-    {"QY_ARG_STRING_LIST", "stringlist"},
-    {"QY_ARG_DOUBLEPOINTER", "doubleptr"},
-    {"QY_ARG_TRIPLEPOINTER", "tripleptr"},
-    {"QY_ARG_FLOAT", "float"},
-    {"QY_ARG_VECTORF3", "vecf3"},
-    {"QY_ARG_VECTORF4", "vecf4"},
-    {"QY_ARG_VECTORI3", "veci3"},
-    {"QY_ARG_VECTORI4", "veci4"},
-    {"QY_ARG_INT64", "int64"},
-    {"UNKNOWN", "UNKNOWN"},
-    {"QY_ARG_SCRIPT", "script"},
-    {"QY_ARG_ARBITRARY", "arbitrary"},
-    {"QY_ARG_IMAGE", "image"},
-    {"QY_ARG_ARRAY", "array"},
-};
 
 // A scalar value read out of its own type, for the conversion table.
 struct Scalar {
@@ -240,14 +190,12 @@ uint32_t ArgComponentSize(uint32_t type) { return type < QY_ARG_TYPE_COUNT ? kAr
 uint32_t ArgTypeClassOf(uint32_t type) { return type < QY_ARG_TYPE_COUNT ? ArgTypeClass[type] : 0; }
 
 void InitArgTypeTables() {
-#ifdef HAVE_MODE_GLOBALS
     if (!fglob) return;
     for (uint32_t t = 0; t < QY_ARG_TYPE_COUNT; ++t) {
         fglob->ArgTypeSize[t] = kArgTypeSize[t];
         fglob->ArgTypeLayout[t].ComponentSize = kArgTypeLayout[t][0];
         fglob->ArgTypeLayout[t].ComponentCount = kArgTypeLayout[t][1];
     }
-#endif
 }
 
 uint32_t NumericTypeRank(uint32_t type) {
@@ -273,7 +221,7 @@ int TypesCompatible(uint32_t first, uint32_t second, uint32_t nodeFlags) {
 
 const char* ArgTypeName(uint32_t type, int keywordForm) {
     if (type >= QY_ARG_TYPE_COUNT) return "UNKNOWN";
-    return keywordForm ? kTypeNames[type].Keyword : kTypeNames[type].Name;
+    return keywordForm ? kArgTypeNames[type].Keyword : kArgTypeNames[type].Name;
 }
 
 int GetArgTypeName(uint32_t type, char* buffer, int keywordForm) {

@@ -176,3 +176,13 @@ int64_t CreateVariableList(VariableList** list, Variable* first) {
     FreeHierarchyListVar(&entries);
     return 1;
 }
+
+int32_t ListGlobalVariableNames(NameVisitor add, void* context) {
+    const VariableList* list = gHost ? gHost->SortedVariables : nullptr;
+    if (!add || !list || !list->Items) return 1;
+    for (int32_t i = 0; i < list->Count; ++i) {
+        Variable* v = list->Items[i];
+        if (v && !add(context, v->Name, v)) return 0;
+    }
+    return 1;
+}

@@ -29,3 +29,10 @@ Variable* SearchVariableList(const VariableList* list, const char* name);
 int FindVariableIndex(const char* name, Variable* const* items, uint32_t* index, int32_t count);
 // The same over an array of records (script globals or locals).
 int FindScriptGlobal(const char* name, const Variable* records, uint32_t* index, int32_t count);
+
+// Names of the expression engine that share the items' name space. Each
+// hands every name with its record to `add`, in list order, and stops with
+// 0 when `add` gives 0; 1 when every name was handed over.
+using NameVisitor = int32_t (*)(void* context, const char* name, void* source);
+// The global expression variables (the host's SortedVariables).
+int32_t ListGlobalVariableNames(NameVisitor add, void* context);

@@ -48,6 +48,55 @@ enum ArgTypeCode : uint32_t {
 constexpr uint32_t QY_ARG_TYPE_COUNT = 39;
 constexpr uint32_t QY_ARG_LAST = 38;
 
+// The QY_ARG_ name and the keyword form of each code (codes outside the
+// table, and 34, are "UNKNOWN" in both forms).
+struct ArgTypeNameEntry {
+    const char* Name;
+    const char* Keyword;
+};
+
+inline constexpr ArgTypeNameEntry kArgTypeNames[QY_ARG_TYPE_COUNT] = {
+    {"QY_ARG_TIME", "time"},
+    {"QY_ARG_FRAME", "frame"},
+    {"QY_ARG_DOUBLE", "double"},
+    {"QY_ARG_VECTORD3", "vecd3"},
+    {"QY_ARG_VECTORD4", "vecd4"},
+    {"QY_ARG_CHAR", "char"},
+    {"QY_ARG_STRING", "string"},
+    {"QY_ARG_RGB", "rgb"},
+    {"QY_ARG_RGBA", "rgba"},
+    {"QY_ARG_INT", "int"},
+    {"QY_ARG_CHANNEL_INT", "channelint"},
+    {"QY_ARG_OBJECT", "object"},
+    {"QY_ARG_MOTION", "motion"},
+    {"QY_ARG_GLOBAL", "dyna"},
+    {"QY_ARG_VOID", "void"},
+    {"QY_ARG_CONDITION", "condition"},
+    {"QY_ARG_FUNCTION", "function"},
+    {"QY_ARG_OPERATOR", "operator"},
+    {"QY_ARG_BRACKET", "bracket"},
+    {"QY_ARG_EXPRESSION", "expression"},
+    {"QY_ARG_POINTER_INT", "intptr"},
+    {"QY_ARG_POINTER_DOUBLE", "doubleptr"},
+    {"QY_ARG_POINTER_FLOAT", "floatptr"},
+    {"QY_ARG_POINTER_STRING", "stringptr"},
+    {"QY_ARG_POINTER_CHAR", "charptr"},
+    {"QY_ARG_STRING_LIST", "stringlist"},
+    {"QY_ARG_DOUBLEPOINTER", "doubleptr"},
+    {"QY_ARG_TRIPLEPOINTER", "tripleptr"},
+    {"QY_ARG_FLOAT", "float"},
+    {"QY_ARG_VECTORF3", "vecf3"},
+    {"QY_ARG_VECTORF4", "vecf4"},
+    {"QY_ARG_VECTORI3", "veci3"},
+    {"QY_ARG_VECTORI4", "veci4"},
+    {"QY_ARG_INT64", "int64"},
+    {"UNKNOWN", "UNKNOWN"},
+    {"QY_ARG_SCRIPT", "script"},
+    {"QY_ARG_ARBITRARY", "arbitrary"},
+    {"QY_ARG_IMAGE", "image"},
+    {"QY_ARG_ARRAY", "array"},
+};
+
 // Compatibility class bits (ArgTypeClass).
 constexpr uint32_t ARG_CLASS_SCALAR = 1;
 constexpr uint32_t ARG_CLASS_VEC3 = 2;
