@@ -80,9 +80,17 @@ int32_t gPosition = 0;
 void AddNamedConstant(const char* name, double value) {
     if (!gConstants.Items || gPosition >= NAMED_CONSTANT_COUNT || !qyNewVariable) return;
     Variable* v = qyNewVariable(1);
-    if (!v) return;
+    if (!v) {
+        ReportOutOfMemory();
+        return;
+    }
     if (qyStringCopy) qyStringCopy(&v->Name, name);
     else v->Name = HostStrDup(name);
+    if (!v->Name) {
+        ReportOutOfMemory();
+        HostFreeBlock(v);
+        return;
+    }
     v->Value = value;
     // The evaluator reads a variable's Result: keep it in step with Value.
     v->Result.Type = QY_ARG_DOUBLE;
