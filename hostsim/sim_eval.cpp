@@ -313,15 +313,19 @@ SIM_COMMAND("rename", "rename ITEM NEW       rename an item; the expressions fol
         std::fprintf(stderr, "hostsim: no item named %s\n", args[0].c_str());
         return 1;
     }
-    char* old = item->Name;
-    item->Name = static_cast<char*>(host.Alloc(1, args[1].size() + 1));
-    std::memcpy(item->Name, args[1].c_str(), args[1].size() + 1);
+    std::string old = item->Name ? item->Name : "";
+    using RenameFn = void (*)(ObjectRecord*, const char*);
+    auto renameItem = reinterpret_cast<RenameFn>(host.ModeGlobal("QY_ObjectRename"));
+    if (!renameItem) {
+        std::fprintf(stderr, "hostsim: the mode does not rename items\n");
+        return 1;
+    }
+    renameItem(item, args[1].c_str());
     Event e;
-    e.subject[4] = old;
+    e.subject[4] = old.data();
     host.Dispatch(11, 0x10, e.words, item);  // the texts follow the new name
-    host.Free(old);
     host.Dispatch(14, 0x1);  // and every expression is compiled and computed again
-    host.Print("renamed " + args[0] + " to " + args[1]);
+    host.Print("renamed " + old + " to " + std::string(item->Name ? item->Name : ""));
     return 0;
 }
 
