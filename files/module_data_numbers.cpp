@@ -1,0 +1,138 @@
+// Number texts without the locale: the host may run under any locale, and a
+// file must read back the same everywhere.
+#include "files/module_data_numbers.h"
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal real number at `p` (no white space, optional sign); false when
+// there is none.
+bool ReadReal(const char* p, double* value, const char** end) {
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if (!(IsDigit(*p) || (*p == '.' && IsDigit(p[1])))) return false;
+    const char* stop = p + std::strlen(p);
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(p, stop, v, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: infinity or zero as strtod gives.
+        const char* q = p;
+        while (IsDigit(*q) || *q == '.') ++q;
+        bool tiny = (*q == 'e' || *q == 'E') && q[1] == '-';
+        v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        while (*q == 'e' || *q == 'E' || *q == '+' || *q == '-' || IsDigit(*q)) ++q;
+        ptr = q;
+    } else if (ec != std::errc()) {
+        return false;
+    }
+    *value = negative ? -v : v;
+    if (end) *end = ptr;
+    return true;
+}
+
+// An integer in `base` at `p`, saturated to 64 bits.
+int64_t ReadDigits(const char*& p, int base, bool* any) {
+    uint64_t v = 0;
+    bool overflow = false;
+    *any = false;
+    for (;; ++p) {
+        int d;
+        if (IsDigit(*p)) d = *p - '0';
+        else if (*p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
+        else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
+        else break;
+        if (d >= base) break;
+        *any = true;
+        if (v > (static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - d) / base) overflow = true;
+        else v = v * base + d;
+    }
+    return overflow ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(v);
+}
+
+int32_t Clamp32(int64_t v) {
+    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+int64_t ParseLenientInt(const char* text, const char** end) {
+    if (end) *end = text;
+    if (!text) return 0;
+    const char* p = text;
+    while (IsBlank(*p)) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    bool any = false;
+    int64_t v = ReadDigits(p, 10, &any);
+    if (!any) return 0;
+    if (end) *end = p;
+    return negative ? -v : v;
+}
+
+double ParseLenientDouble(const char* text, const char** end) {
+    if (end) *end = text;
+    if (!text) return 0;
+    const char* p = text;
+    while (IsBlank(*p)) ++p;
+    double v = 0;
+    if (!ReadReal(p, &v, end)) return 0;
+    return v;
+}
+
+int ScanDoubles(const char* text, double* out, int count) {
+    if (!text) return 0;
+    const char* p = text;
+    int read = 0;
+    for (; read < count; ++read) {
+        while (IsSpace(*p)) ++p;
+        const char* next = p;
+        if (!ReadReal(p, &out[read], &next)) break;
+        p = next;
+    }
+    return read;
+}
+
+int ScanInts(const char* text, int32_t* out, int count, bool autoBase) {
+    if (!text) return 0;
+    const char* p = text;
+    int read = 0;
+    for (; read < count; ++read) {
+        while (IsSpace(*p)) ++p;
+        bool negative = false;
+        if (*p == '+' || *p == '-') negative = *p++ == '-';
+        int base = 10;
+        if (autoBase && *p == '0') {
+            if ((p[1] == 'x' || p[1] == 'X') &&
+                (IsDigit(p[2]) || (p[2] >= 'a' && p[2] <= 'f') || (p[2] >= 'A' && p[2] <= 'F'))) {
+                base = 16;
+                p += 2;
+            } else {
+                base = 8;
+            }
+        }
+        bool any = false;
+        int64_t v = ReadDigits(p, base, &any);
+        if (!any) break;
+        out[read] = Clamp32(negative ? -v : v);
+    }
+    return read;
+}
+
+int FormatFixed(double value, char* out) {
+    auto [ptr, ec] = std::to_chars(out, out + 339, value, std::chars_format::fixed, 6);
+    if (ec != std::errc()) {
+        std::strcpy(out, "0.000000");
+        return 8;
+    }
+    *ptr = 0;
+    return static_cast<int>(ptr - out);
+}
