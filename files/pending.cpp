@@ -1,8 +1,6 @@
 #include "files/pending.h"
 
 void SetCurDir(const char*) {}
-void CollectModeSettings(DataFormat*) {}
-void ApplyModeSettings(DataFormat*) {}
 void RePositionObject(ObjectRecord*, double*) {}
 int64_t CorvaneLoad() { return 0; }
 int64_t CorvaneLoadSibling() { return 0; }
@@ -17,3 +15,11 @@ int64_t SaveProjectFileIncrementally() { return 0; }
 int64_t CorvaneSaveMotion() { return 0; }
 // ---- load history (utilities) ----
 void LoadHistoryDisplay(int64_t, LoadHistory*) {}
+
+// --- configuration and module data ---
+int32_t SearchTempPaths(char* out, const char*) {
+    if (out) out[0] = 0;
+    return 0;
+}
+void WriteMotion(FILE*, void*, void*, int32_t, int32_t) {}
+int32_t FreeKeyData(void*) { return 0; }

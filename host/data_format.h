@@ -96,3 +96,19 @@ static_assert(offsetof(HostImage, Name) == 40);
 
 // Size of the host's motion block that ParseMotion fills.
 constexpr uint32_t MOTION_BLOCK_SIZE = 13096;
+
+// An extension of the host, as far as the configuration file reads it: the
+// host's four extension chains (HostInterface::ExtensionLists) link these
+// through their HostNode head.
+constexpr int EXTENSION_NAME_SIZE = 64;
+struct HostExtension {
+    uint16_t Tag;
+    uint16_t Pad16[3];
+    HostExtension* Next;
+    HostExtension* Prev;
+    void* HostParent;
+    void* HostChild;
+    char Name[EXTENSION_NAME_SIZE];
+};
+static_assert(offsetof(HostExtension, Next) == offsetof(HostNode, Next));
+static_assert(offsetof(HostExtension, Name) == 40);

@@ -1,0 +1,425 @@
+// Reading module data: lists of typed entries, names resolved through the
+// scene's objects, shader objects, effects, global variables and images.
+// Counts, codes and lengths come from files and are checked before use.
+#include <cstring>
+#include <string_view>
+#include "files/custom_data.h"
+#include "files/module_data.h"
+#include "files/module_data_lines.h"
+#include "files/module_data_numbers.h"
+#include "files/pending.h"
+#include "host/arg.h"
+#include "host/object_record.h"
+#include "host/variable.h"
+#include "mode/host.h"
+#include "mode/host_names.h"
+
+namespace {
+
+constexpr size_t kEntryNameSize = 256;
+
+struct Lookups {
+    HierarchyListEntry* Objects;
+    int32_t ObjectCount;
+    VariableList* GlobalsA;
+    HierarchyListEntry* Shaders;
+    int32_t ShaderCount;
+    VariableList* GlobalsB;
+    HierarchyListEntry* Effects;
+    int32_t EffectCount;
+    HostImage* Images;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+template <class T> void Set(Arg& a, T v, int i = 0) { std::memcpy(a.Value + i * sizeof(T), &v, sizeof(T)); }
+
+ObjectRecord* FindInList(HierarchyListEntry* list, int32_t count, const char* name) {
+    if (!list) return nullptr;
+    for (int32_t i = 0; i < count && list[i].Object; ++i) {
+        const char* n = list[i].Object->Name;
+        if (n && std::strcmp(n, name) == 0) return list[i].Object;
+    }
+    return nullptr;
+}
+
+// Binary search of a name-sorted variable list (unsigned byte order); the
+// entry at the found variable's Index, checked against the list.
+Variable* FindGlobal(VariableList* list, const char* name) {
+    if (!list || !list->Items || list->Count <= 0) return nullptr;
+    int32_t lo = 0, hi = list->Count - 1;
+    while (lo <= hi) {
+        int32_t mid = lo + (hi - lo) / 2;
+        Variable* v = list->Items[mid];
+        int c = v && v->Name ? std::strcmp(v->Name, name) : -1;
+        if (c == 0) {
+            uint32_t index = v->Index;
+            if (index >= static_cast<uint32_t>(list->Count)) return nullptr;  // an index the list does not hold
+            return list->Items[index];
+        }
+        if (c < 0) lo = mid + 1;
+        else hi = mid - 1;
+    }
+    return nullptr;
+}
+
+HostImage* FindImage(HostImage* chain, const char* name) {
+    for (HostImage* image = chain; image; image = image->Next)
+        if (image->Name && std::strcmp(image->Name, name) == 0) return image;
+    return nullptr;
+}
+
+void* LookUpImage(const Lookups& l, const char* name) {
+    if (HostImage* image = FindImage(l.Images, name)) return image;
+    if (gHost)
+        if (HostImage* image = FindImage(static_cast<HostImage*>(gHost->ImageList), name)) return image;
+    char path[1024] = {};
+    if (SearchTempPaths(path, name) && qyImageLoadUniversal) return qyImageLoadUniversal(0, path, 0, 0, 0x400000);
+    return nullptr;
+}
+
+// The value text of an entry, parsed by its type code.
+void ParseValue(FILE* file, char* line, int32_t* position, int32_t limit, Arg& a, const char* text,
+                const Lookups& l) {
+    switch (a.Type) {
+    case QY_ARG_TIME:
+    case QY_ARG_FRAME:
+    case QY_ARG_DOUBLE: Set(a, ParseLenientDouble(text)); break;
+    case QY_ARG_VECTORD3:
+    case QY_ARG_VECTORD4: {
+        double v[4] = {};
+        int n = a.Type == QY_ARG_VECTORD3 ? 3 : 4;
+        std::memcpy(v, a.Value, sizeof(double) * n);
+        ScanDoubles(text, v, n);
+        std::memcpy(a.Value, v, sizeof(double) * n);
+        break;
+    }
+    case QY_ARG_CHAR: a.Value[0] = static_cast<uint8_t>(ParseLenientInt(text)); break;
+    case QY_ARG_STRING: {
+        size_t n = std::strlen(text);
+        char* copy = static_cast<char*>(HostAllocBlock(1, n + 1));
+        if (!copy) {
+            ReportOutOfMemory();
+            break;
+        }
+        std::memcpy(copy, text, n + 1);
+        Set(a, copy);
+        a.Flags |= ARG_FLAG_OWNS_TEXT;
+        break;
+    }
+    case QY_ARG_RGB:
+    case QY_ARG_RGBA: {
+        int32_t v[4] = {};
+        int n = a.Type == QY_ARG_RGB ? 3 : 4;
+        for (int i = 0; i < n; ++i) v[i] = a.Value[i];
+        ScanInts(text, v, n, false);
+        for (int i = 0; i < n; ++i) a.Value[i] = static_cast<uint8_t>(v[i]);
+        break;
+    }
+    case QY_ARG_INT:
+    case QY_ARG_CHANNEL_INT: {
+        int64_t v = ParseLenientInt(text);
+        Set(a, static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v));
+        break;
+    }
+    case QY_ARG_OBJECT: {
+        ObjectRecord* o = FindInList(l.Objects, l.ObjectCount, text);
+        if (!o) o = FindInList(l.Shaders, l.ShaderCount, text);
+        if (!o) o = FindInList(l.Effects, l.EffectCount, text);
+        Set(a, o);
+        break;
+    }
+    case QY_ARG_MOTION: {
+        if (std::strcmp(text, "(none)") == 0) break;
+        void* block = HostAllocBlock(1, MOTION_BLOCK_SIZE);
+        if (!block) {
+            ReportOutOfMemory();
+            break;
+        }
+        if (!ParseMotion) {
+            HostFreeBlock(block);  // no host reader: the motion lines stay as unknown lines
+            break;
+        }
+        ParseMotion(file, line, position, limit, 0, block);
+        Set(a, block);
+        break;
+    }
+    case QY_ARG_GLOBAL: {
+        Variable* v = FindGlobal(l.GlobalsB, text);
+        if (!v) v = FindGlobal(l.GlobalsA, text);
+        Set(a, v);
+        break;
+    }
+    case QY_ARG_FLOAT: Set(a, static_cast<float>(ParseLenientDouble(text))); break;
+    case QY_ARG_VECTORF3:
+    case QY_ARG_VECTORF4: {
+        int n = a.Type == QY_ARG_VECTORF3 ? 3 : 4;
+        double v[4] = {};
+        for (int i = 0; i < n; ++i) {
+            float f;
+            std::memcpy(&f, a.Value + 4 * i, 4);
+            v[i] = f;
+        }
+        ScanDoubles(text, v, n);
+        for (int i = 0; i < n; ++i) Set(a, static_cast<float>(v[i]), i);
+        break;
+    }
+    case QY_ARG_VECTORI3:
+    case QY_ARG_VECTORI4: {
+        int n = a.Type == QY_ARG_VECTORI3 ? 3 : 4;
+        int32_t v[4] = {};
+        std::memcpy(v, a.Value, 4 * n);
+        ScanInts(text, v, n, a.Type == QY_ARG_VECTORI4);
+        std::memcpy(a.Value, v, 4 * n);
+        break;
+    }
+    case QY_ARG_INT64: Set(a, ParseLenientInt(text)); break;
+    case QY_ARG_IMAGE: Set(a, LookUpImage(l, text)); break;
+    default: break;
+    }
+}
+
+// Splits an entry line into name, type code and value text. A line that
+// does not split, or names a type code outside 0..38, is the entry
+// "(none)" of type INT with the value "(none)".
+bool SplitEntryLine(const char* line, char* name, uint32_t* type, const char** value) {
+    const char* p = line;
+    while (IsBlank(*p)) ++p;
+    const char* start = p;
+    while (*p && !IsBlank(*p)) ++p;
+    size_t n = static_cast<size_t>(p - start);
+    if (n == 0 || !*p) return false;
+    if (n >= kEntryNameSize) n = kEntryNameSize - 1;
+    std::memcpy(name, start, n);
+    name[n] = 0;
+    while (IsBlank(*p)) ++p;
+    const char* codeEnd = p;
+    int64_t code = ParseLenientInt(p, &codeEnd);
+    if (codeEnd == p || code < 0 || code > static_cast<int64_t>(QY_ARG_LAST)) return false;
+    const char* v = codeEnd;
+    while (*v && !IsBlank(*v)) ++v;
+    while (IsBlank(*v)) ++v;
+    *type = static_cast<uint32_t>(code);
+    *value = v;
+    return true;
+}
+
+// The entry of one line; false when out of memory for its name.
+bool ReadEntry(FILE* file, char* line, int32_t* position, int32_t limit, Arg& a, const Lookups& l) {
+    char name[kEntryNameSize];
+    uint32_t type = QY_ARG_INT;
+    const char* value = "(none)";
+    // The value is parsed from a copy: a motion entry reads further lines
+    // into the line buffer.
+    char text[MODULE_LINE_SIZE];
+    if (!SplitEntryLine(line, name, &type, &value)) {
+        std::strcpy(name, "(none)");
+        type = QY_ARG_INT;
+        value = "(none)";
+    }
+    std::snprintf(text, sizeof text, "%s", value);
+    a.Type = type;
+    a.Name = HostStrDup(name);
+    if (!a.Name) {
+        ReportOutOfMemory();
+        return false;
+    }
+    ParseValue(file, line, position, limit, a, text, l);
+    return true;
+}
+
+bool EndsList(const char* line) {
+    return LineStarts(line, "EndModuleData") || LineStarts(line, "FormatEntries") ||
+           LineStarts(line, "BeginCustomModuleData");
+}
+
+// Splits "FormatEntries <count> <name>"; false when either token is missing.
+bool SplitListHeader(const char* line, int64_t* count, char* name, size_t nameSize) {
+    size_t length = std::strlen(line);
+    const char* p = line + (length < 14 ? length : 14);
+    auto sep = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (*p && sep(*p)) ++p;
+    if (!*p) return false;
+    const char* countText = p;
+    while (*p && !sep(*p)) ++p;
+    std::string_view countToken(countText, static_cast<size_t>(p - countText));
+    while (*p && sep(*p)) ++p;
+    if (!*p) return false;
+    const char* start = p;
+    while (*p && !sep(*p)) ++p;
+    size_t n = static_cast<size_t>(p - start);
+    if (n >= nameSize) n = nameSize - 1;
+    std::memcpy(name, start, n);
+    name[n] = 0;
+    char digits[32];
+    size_t c = countToken.size() < sizeof digits - 1 ? countToken.size() : sizeof digits - 1;
+    std::memcpy(digits, countToken.data(), c);
+    digits[c] = 0;
+    *count = ParseLenientInt(digits);
+    return true;
+}
+
+// Reads the entries of one list; the line that ends it stays in `line`
+// (*pending 1) when it belongs to the body. 0 when out of memory or the file
+// ends (*ended 1).
+bool ReadListEntries(FILE* file, char* line, int32_t* position, int32_t limit, FormatEntryList* list,
+                     int64_t count, const Lookups& l, bool* pending, bool* ended) {
+    *pending = false;
+    list->Entries = qyNewArg ? qyNewArg(static_cast<int32_t>(count + 1)) : nullptr;
+    if (!list->Entries) {
+        ReportOutOfMemory();
+        return false;
+    }
+    int32_t read = 0;
+    while (read < count) {
+        if (!ReadDataLine(file, line, position, limit)) {
+            *ended = true;
+            return false;
+        }
+        if (!line[0]) continue;  // blank lines do not count
+        if (EndsList(line)) {
+            *pending = true;  // a short list: the next block line is read as such
+            break;
+        }
+        bool ok = ReadEntry(file, line, position, limit, list->Entries[read], l);
+        list->Count = ++read;
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// Reads the body from the current line up to "EndModuleData".
+int32_t ReadFormatEntries(FILE* file, char* line, int32_t* position, int32_t limit, DataFormat* record,
+                          const Lookups& l) {
+    FormatEntryList* last = record->Lists;
+    while (last && last->Next) last = last->Next;
+    for (;;) {
+        bool pending = false;
+        if (LineStarts(line, "EndModuleData")) return 1;
+        if (LineStarts(line, "FormatEntries")) {
+            int64_t count = 0;
+            char name[MODULE_LINE_SIZE];
+            if (SplitListHeader(line, &count, name, sizeof name)) {
+                // A count beyond what the rest of the file can hold is damage.
+                if (count < 0 || count > static_cast<int64_t>(limit) - *position) count = 0;
+                auto* list = static_cast<FormatEntryList*>(HostAllocBlock(1, sizeof(FormatEntryList)));
+                char* copy = list ? HostStrDup(name) : nullptr;
+                if (!copy) {
+                    HostFreeBlock(list);
+                    ReportOutOfMemory();
+                    return 0;
+                }
+                list->Tag = TAG_FORMAT_ENTRY_LIST;
+                list->Flags = FORMAT_LIST_SAVE | FORMAT_LIST_OWNS_NAMES;
+                list->Name = copy;
+                list->Prev = last;
+                if (last) last->Next = list;
+                else record->Lists = list;
+                last = list;
+                record->ListCount += 1;
+                if (count > 0) {
+                    bool ended = false;
+                    if (!ReadListEntries(file, line, position, limit, list, count, l, &pending, &ended)) return 0;
+                }
+            }
+        } else if (LineStarts(line, "BeginCustomModuleData")) {
+            if (!ReadCustomModuleData(file, line, position, limit, record)) return 0;
+        }
+        if (!pending && !ReadDataLine(file, line, position, limit)) return 0;
+    }
+}
+
+}  // namespace
+
+int32_t FormatPreLoad(FILE* file, char* line, int32_t* position, int32_t limit, DataFormat* record,
+                      HierarchyListEntry* objects, int32_t objectCount, VariableList* globalsA,
+                      HierarchyListEntry* shaders, int32_t shaderCount, VariableList* globalsB,
+                      HierarchyListEntry* effects, int32_t effectCount, HostImage* images, int32_t imageCount) {
+    (void)imageCount;
+    if (!file || !line || !position || !record) return 1;
+    Lookups l{objects, objectCount, globalsA, shaders, shaderCount, globalsB, effects, effectCount, images};
+    ReadFormatEntries(file, line, position, limit, record, l);
+    return 1;
+}
+
+int32_t SkipToModuleBody(FILE* file, char* line, int32_t* position, int32_t limit, int32_t* ended) {
+    *ended = 0;
+    bool typed = false;
+    if (!ReadDataLine(file, line, position, limit)) {
+        *ended = 1;
+        return 0;
+    }
+    for (;;) {
+        if (LineStarts(line, "EndModuleData")) return 0;
+        if (LineStarts(line, "FormatType")) {
+            size_t n = std::strlen(line);
+            const char* text = line + (n < 11 ? n : 11);
+            const char* end = text;
+            int64_t v = ParseLenientInt(text, &end);
+            if (end != text && v >= 0) typed = true;
+        } else if (typed) {
+            return 1;
+        }
+        if (!ReadDataLine(file, line, position, limit)) {
+            *ended = 1;
+            return 0;
+        }
+    }
+}
+
+int32_t ParseModuleData(FILE* file, char* line, int32_t* position, int32_t limit, HierarchyListEntry* objects,
+                        int32_t objectCount, VariableList* globals, DataFormat** record, HierarchyListEntry* shaders,
+                        int32_t shaderCount, HierarchyListEntry* effects, int32_t effectCount, HostImage* images,
+                        int32_t imageCount) {
+    if (!file || !line || !position || !record) return 0;
+    int32_t ended = 0;
+    if (!SkipToModuleBody(file, line, position, limit, &ended)) return ended ? 0 : 1;
+    auto* made = static_cast<DataFormat*>(HostAllocBlock(1, sizeof(DataFormat)));
+    if (!made) {
+        ReportOutOfMemory();
+        return 0;
+    }
+    made->Tag = TAG_DATA_FORMAT;
+    FormatPreLoad(file, line, position, limit, made, objects, objectCount, globals, shaders, shaderCount, nullptr,
+                  effects, effectCount, images, imageCount);
+    *record = made;
+    return 1;
+}
+
+int32_t FormatFree(DataFormat** record, int32_t keep) {
+    if (!record || !*record) return 1;
+    DataFormat* r = *record;
+    FormatEntryList* list = r->Lists;
+    while (list) {
+        FormatEntryList* next = list->Next;
+        bool owns = (list->Flags & FORMAT_LIST_OWNS_NAMES) != 0;
+        if (owns) HostFreeBlock(list->Name);
+        if (list->Entries) {
+            for (int32_t i = 0; i < list->Count; ++i) {
+                Arg& a = list->Entries[i];
+                if (owns) HostFreeBlock(a.Name);
+                void* value;
+                std::memcpy(&value, a.Value, sizeof value);
+                // Only what the entry or the list owns: records built by
+                // others point at texts and motions they keep.
+                if (a.Type == QY_ARG_STRING && (a.Flags & ARG_FLAG_OWNS_TEXT)) {
+                    HostFreeBlock(value);
+                } else if (a.Type == QY_ARG_MOTION && owns && value) {
+                    FreeKeyData(value);
+                    HostFreeBlock(value);
+                }
+            }
+            HostFreeBlock(list->Entries);
+        }
+        HostFreeBlock(list);
+        list = next;
+    }
+    r->Lists = nullptr;
+    r->ListCount = 0;
+    QY_FreeBuffData(&r->Custom);
+    if (!keep) {
+        HostFreeBlock(r);
+        *record = nullptr;
+    }
+    return 1;
+}
