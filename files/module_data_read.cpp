@@ -350,7 +350,6 @@ int32_t SkipToModuleBody(FILE* file, char* line, int32_t* position, int32_t limi
         return 0;
     }
     for (;;) {
-        if (LineStarts(line, "EndModuleData")) return 0;
         if (LineStarts(line, "FormatType")) {
             size_t n = std::strlen(line);
             const char* text = line + (n < 11 ? n : 11);
@@ -359,6 +358,8 @@ int32_t SkipToModuleBody(FILE* file, char* line, int32_t* position, int32_t limi
             if (end != text && v >= 0) typed = true;
         } else if (typed) {
             return 1;
+        } else if (LineStarts(line, "EndModuleData")) {
+            return 0;
         }
         if (!ReadDataLine(file, line, position, limit)) {
             *ended = 1;

@@ -4,4 +4,3 @@ void** FilePanelControls = nullptr;
 
 void InterfaceCreate() {}
 int64_t BuildFileMenu() { return 0; }
-void ResetRecentFileTable() {}

@@ -1,0 +1,381 @@
+// The module-data text format: writing, reading back, and damaged input.
+#include "files/custom_data.h"
+#include "files/module_data.h"
+#include "fixture.h"
+#include "host/variable.h"
+
+namespace {
+
+class ModuleData : public ModeFixture {
+protected:
+    // Reads the first block of a text; the record or null.
+    DataFormat* ReadText(const std::string& text, int32_t* result = nullptr, const char* header = nullptr) {
+        WriteFile(Path("in.txt"), text);
+        DataFormat* record = nullptr;
+        int32_t rc = ReadModuleFile(Path("in.txt").c_str(), &record, header);
+        if (result) *result = rc;
+        return record;
+    }
+    std::string WriteText(DataFormat* record, const char* name = "Block") {
+        std::remove(Path("out.txt").c_str());
+        EXPECT_EQ(WriteModuleFile(Path("out.txt").c_str(), record, nullptr, name, 1), 1);
+        return ReadFile(Path("out.txt"));
+    }
+};
+
+}  // namespace
+
+// Every type code written and read back, with the exact text written.
+TEST_F(ModuleData, EveryTypeRoundTrips) {
+    ObjectRecord* cube = AddSceneObject("Cube");
+    HostImage* image = sim::config::AddImage("wood.png");
+    DataFormat* record = NewRecord();
+    FormatEntryList* list = sim::config::NewList(record, "Values", 20);
+    Arg* e = list->Entries;
+    const char* names[] = {"Time", "Vec3", "Vec4", "Char", "Text", "Rgb", "Rgba", "Int", "Obj", "NoObj",
+                           "NoMotion", "Float", "VecF3", "VecF4", "VecI3", "VecI4", "Big", "Img", "Void", "Tiny"};
+    for (int i = 0; i < 20; ++i) e[i].Name = const_cast<char*>(names[i]);
+    e[0].Type = QY_ARG_TIME; SetValue(e[0], -2.25);
+    e[1].Type = QY_ARG_VECTORD3; for (int k = 0; k < 3; ++k) SetValue(e[1], 1.5 * k, k);
+    e[2].Type = QY_ARG_VECTORD4; for (int k = 0; k < 4; ++k) SetValue(e[2], -0.5 * k, k);
+    e[3].Type = QY_ARG_CHAR; e[3].Value[0] = 200;
+    e[4].Type = QY_ARG_STRING; SetValue(e[4], "two words");
+    e[5].Type = QY_ARG_RGB; e[5].Value[0] = 255; e[5].Value[1] = 128; e[5].Value[2] = 0;
+    e[6].Type = QY_ARG_RGBA; for (int k = 0; k < 4; ++k) e[6].Value[k] = static_cast<uint8_t>(10 * k);
+    e[7].Type = QY_ARG_INT; SetValue(e[7], int32_t{-42});
+    e[8].Type = QY_ARG_OBJECT; SetValue(e[8], cube);
+    e[9].Type = QY_ARG_OBJECT;
+    e[10].Type = QY_ARG_MOTION;
+    e[11].Type = QY_ARG_FLOAT; SetValue(e[11], 0.25f);
+    e[12].Type = QY_ARG_VECTORF3; for (int k = 0; k < 3; ++k) SetValue(e[12], 2.0f * k, k);
+    e[13].Type = QY_ARG_VECTORF4; for (int k = 0; k < 4; ++k) SetValue(e[13], 0.5f + k, k);
+    e[14].Type = QY_ARG_VECTORI3; for (int k = 0; k < 3; ++k) SetValue(e[14], int32_t(k - 1), k);
+    e[15].Type = QY_ARG_VECTORI4; for (int k = 0; k < 4; ++k) SetValue(e[15], int32_t(k * 100), k);
+    e[16].Type = QY_ARG_INT64; SetValue(e[16], int64_t{5000000000});
+    e[17].Type = QY_ARG_IMAGE; SetValue(e[17], image);
+    e[18].Type = QY_ARG_VOID;
+    e[19].Type = QY_ARG_DOUBLE; SetValue(e[19], 0.0000001);
+
+    std::string text = WriteText(record);
+    EXPECT_EQ(text,
+              "BeginModuleData Block\n"
+              "\tFormatType 0\n"
+              "\tFormatEntries 20 Values\n"
+              "\t\tTime 0 -2.250000\n"
+              "\t\tVec3 3 0.000000 1.500000 3.000000\n"
+              "\t\tVec4 4 -0.000000 -0.500000 -1.000000 -1.500000\n"
+              "\t\tChar 5 200\n"
+              "\t\tText 6 two words\n"
+              "\t\tRgb 7 255 128 0\n"
+              "\t\tRgba 8 0 10 20 30\n"
+              "\t\tInt 9 -42\n"
+              "\t\tObj 11 Cube\n"
+              "\t\tNoObj 11 (none)\n"
+              "\t\tNoMotion 12 (none)\n"
+              "\t\tFloat 28 0.250000\n"
+              "\t\tVecF3 29 0.000000 2.000000 4.000000\n"
+              "\t\tVecF4 30 0.500000 1.500000 2.500000 3.500000\n"
+              "\t\tVecI3 31 -1 0 1\n"
+              "\t\tVecI4 32 0 100 200 300\n"
+              "\t\tBig 33 5000000000\n"
+              "\t\tImg 37 wood.png\n"
+              "\t\tVoid 14 \n"
+              "\t\tTiny 2 0.000000\n"
+              "EndModuleData\n");
+    EXPECT_EQ(record->Lists, nullptr);  // the writer hands the lists to the host to clear
+    HostFreeBlock(record);
+
+    int32_t rc = 0;
+    DataFormat* back = ReadText(text, &rc);
+    ASSERT_EQ(rc, 1);
+    ASSERT_NE(back, nullptr);
+    FormatEntryList* l = FindList(back, "Values");
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->Count, 20);
+    EXPECT_EQ(l->Flags, 5u);
+    const Arg* a = l->Entries;
+    EXPECT_STREQ(a[0].Name, "Time");
+    EXPECT_EQ(Value<double>(a[0]), -2.25);
+    EXPECT_EQ(Value<double>(a[1], 2), 3.0);
+    EXPECT_EQ(Value<double>(a[2], 3), -1.5);
+    EXPECT_EQ(a[3].Value[0], 200);
+    EXPECT_STREQ(Value<const char*>(a[4]), "two words");
+    EXPECT_EQ(a[4].Flags & ARG_FLAG_OWNS_TEXT, ARG_FLAG_OWNS_TEXT);
+    EXPECT_EQ(a[5].Value[1], 128);
+    EXPECT_EQ(a[6].Value[3], 30);
+    EXPECT_EQ(Value<int32_t>(a[7]), -42);
+    EXPECT_EQ(Value<ObjectRecord*>(a[8]), cube);
+    EXPECT_EQ(Value<ObjectRecord*>(a[9]), nullptr);
+    EXPECT_EQ(Value<void*>(a[10]), nullptr);
+    EXPECT_EQ(Value<float>(a[11]), 0.25f);
+    EXPECT_EQ(Value<float>(a[12], 2), 4.0f);
+    EXPECT_EQ(Value<float>(a[13], 3), 3.5f);
+    EXPECT_EQ(Value<int32_t>(a[14], 0), -1);
+    EXPECT_EQ(Value<int32_t>(a[15], 3), 300);
+    EXPECT_EQ(Value<int64_t>(a[16]), 5000000000);
+    EXPECT_EQ(Value<HostImage*>(a[17]), image);
+    EXPECT_EQ(a[18].Type, QY_ARG_VOID);
+    EXPECT_EQ(Value<double>(a[19]), 0.0);
+    size_t before = host.LiveBlocks();
+    FormatFree(&back, 0);
+    EXPECT_EQ(back, nullptr);
+    EXPECT_LT(host.LiveBlocks(), before);
+}
+
+// The reader's edge cases: spacing, short lines, empty lists, number forms.
+TEST_F(ModuleData, ReadsEntryLinesLeniently) {
+    DataFormat* r = ReadText(
+        "  BeginModuleData  x\n"
+        "junk before the type\n"
+        "FormatType 0\n"
+        "\tFormatEntries 9 L\n"
+        "\t\tScale 2 1.500000\n"
+        "\n"
+        "   \n"
+        "\t\tLabel 6    two words  \n"
+        "\t\tLonely\n"
+        "\t\tV 32 010 0x10 3 4\n"
+        "\t\tNeg -1 5\n"
+        "\t\tHigh 39 5\n"
+        "\t\tSigned 9 +17xyz\n"
+        "\t\tRound 3 1e2 -2.5E-1 .5\n"
+        "\t\tWide 33 -9223372036854775807\n"
+        "\tFormatEntries 0 Empty\n"
+        "EndModuleDataAndMore\n");
+    ASSERT_NE(r, nullptr);
+    FormatEntryList* l = FindList(r, "L");
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->Count, 9);  // blank lines do not count
+    const Arg* a = l->Entries;
+    EXPECT_STREQ(a[0].Name, "Scale");
+    EXPECT_EQ(Value<double>(a[0]), 1.5);
+    EXPECT_STREQ(Value<const char*>(a[1]), "two words  ");
+    EXPECT_STREQ(a[2].Name, "(none)");
+    EXPECT_EQ(a[2].Type, QY_ARG_INT);
+    EXPECT_EQ(Value<int32_t>(a[2]), 0);
+    const int32_t octalHex[] = {8, 16, 3, 4};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(Value<int32_t>(a[3], k), octalHex[k]);
+    // Type codes outside 0..38 read as the failed-split entry.
+    EXPECT_STREQ(a[4].Name, "(none)");
+    EXPECT_EQ(a[4].Type, QY_ARG_INT);
+    EXPECT_STREQ(a[5].Name, "(none)");
+    EXPECT_EQ(Value<int32_t>(a[6]), 17);
+    EXPECT_EQ(Value<double>(a[7], 0), 100.0);
+    EXPECT_EQ(Value<double>(a[7], 1), -0.25);
+    EXPECT_EQ(Value<double>(a[7], 2), 0.5);
+    EXPECT_EQ(Value<int64_t>(a[8]), -9223372036854775807);
+    FormatEntryList* empty = FindList(r, "Empty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->Count, 0);
+    EXPECT_EQ(r->ListCount, 2u);
+    FormatFree(&r, 0);
+}
+
+TEST_F(ModuleData, BlocksWithoutBodyAndHeaders) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* header;
+        int32_t rc;
+        bool record;
+        uint32_t lists;
+    };
+    const Case cases[] = {
+        {"end before the body", "BeginModuleData a\nEndModuleData\n", nullptr, 1, false, 0},
+        {"type then end", "BeginModuleData a\n\tFormatType 0\nEndModuleData\n", nullptr, 1, true, 0},
+        {"short type line is no number", "BeginModuleData a\nFormatType\nEndModuleData\n", nullptr, 1, false, 0},
+        {"negative type", "BeginModuleData a\nFormatType -1\nFormatEntries 0 x\nEndModuleData\n", nullptr, 1,
+         false, 0},
+        {"no header", "FormatType 0\nEndModuleData\n", nullptr, 0, false, 0},
+        {"extension keyword", "BeginExtensionData e\nFormatType 0\nFormatEntries 0 x\nEndModuleData\n", nullptr, 1,
+         true, 1},
+        // With a caller's header only that header starts a block.
+        {"caller's header", "BeginModuleData a\nFormatType 0\nFormatEntries 0 a\nEndModuleData\n"
+                            "MyData b\nFormatType 0\nFormatEntries 0 b\nFormatEntries 0 c\nEndModuleData\n",
+         "MyData", 1, true, 2},
+        {"caller's header missing", "BeginModuleData a\nFormatType 0\nEndModuleData\n", "MyData", 0, false, 0},
+        {"cut before the body", "BeginModuleData a\nFormatType 0\n", nullptr, 0, false, 0},
+        {"list header without name", "BeginModuleData a\nFormatType 0\nFormatEntries 3\nFormatEntries\nEndModuleData\n",
+         nullptr, 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t rc = -1;
+        DataFormat* r = ReadText(c.text, &rc, c.header);
+        EXPECT_EQ(rc, c.rc);
+        EXPECT_EQ(r != nullptr, c.record);
+        if (r) {
+            EXPECT_EQ(r->ListCount, c.lists);
+        }
+        FormatFree(&r, 0);
+    }
+}
+
+// Counts from the file are checked against what the file can hold, and a
+// list stops at the next block keyword.
+TEST_F(ModuleData, DamagedCountsAndShortLists) {
+    DataFormat* r = ReadText(
+        "BeginModuleData a\nFormatType 0\n"
+        "FormatEntries 99999999 Huge\n\t\tA 9 1\n"
+        "FormatEntries -5 Negative\n"
+        "FormatEntries 5 Short\n\t\tB 9 2\n\t\tC 9 3\n"
+        "FormatEntries 2 Next\n\t\tD 9 4\n\t\tE 9 5\n"
+        "EndModuleData\n");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->ListCount, 4u);
+    EXPECT_EQ(FindList(r, "Huge")->Count, 0);
+    EXPECT_EQ(FindList(r, "Negative")->Count, 0);
+    ASSERT_EQ(FindList(r, "Short")->Count, 2);
+    EXPECT_STREQ(FindList(r, "Short")->Entries[1].Name, "C");
+    ASSERT_EQ(FindList(r, "Next")->Count, 2);
+    EXPECT_EQ(Value<int32_t>(FindList(r, "Next")->Entries[1]), 5);
+    FormatFree(&r, 0);
+}
+
+// A file cut at every length reads without a crash and frees completely.
+TEST_F(ModuleData, EveryTruncationReadsAndFrees) {
+    DataFormat* record = NewRecord();
+    FormatEntryList* list = sim::config::NewList(record, "L", 3);
+    list->Entries[0].Name = const_cast<char*>("S");
+    list->Entries[0].Type = QY_ARG_STRING;
+    SetValue(list->Entries[0], "text");
+    list->Entries[1].Name = const_cast<char*>("V");
+    list->Entries[1].Type = QY_ARG_VECTORD3;
+    list->Entries[2].Name = const_cast<char*>("N");
+    list->Entries[2].Type = QY_ARG_INT;
+    ASSERT_EQ(CustomBufferInit(record), 1);
+    CustomBufferFlagsSet(record, CUSTOM_UUENCODED);
+    ASSERT_EQ(CustomBufferWrite(record, "custom bytes", 12), 1);
+    std::string full = WriteText(record);
+    CustomBufferFree(record);
+    HostFreeBlock(record);
+    size_t before = host.LiveBlocks();
+    for (size_t n = 0; n <= full.size(); ++n) {
+        SCOPED_TRACE(n);
+        DataFormat* r = ReadText(full.substr(0, n));
+        FormatFree(&r, 0);
+        EXPECT_EQ(host.LiveBlocks(), before);
+    }
+    DataFormat* r = ReadText(full);
+    ASSERT_NE(r, nullptr);
+    char* bytes;
+    uint32_t count;
+    ASSERT_NE(CustomBufferGet(r, &bytes, &count), nullptr);
+    EXPECT_EQ(std::string(bytes, count), "custom bytes");
+    EXPECT_EQ(r->CustomFlags, CUSTOM_UUENCODED);
+    FormatFree(&r, 0);
+}
+
+// Names and texts cannot add lines or split a name when written.
+TEST_F(ModuleData, WrittenTextsCannotInjectLines) {
+    DataFormat* record = NewRecord();
+    FormatEntryList* list = sim::config::NewList(record, "my list", 1);
+    list->Entries[0].Name = const_cast<char*>("a\tname");
+    list->Entries[0].Type = QY_ARG_STRING;
+    SetValue(list->Entries[0], "line\nEndModuleData\r\nFormatEntries 1 X");
+    std::string text = WriteText(record, "Block");
+    HostFreeBlock(record);
+    EXPECT_EQ(text,
+              "BeginModuleData Block\n\tFormatType 0\n\tFormatEntries 1 my_list\n"
+              "\t\ta_name 6 line_EndModuleData__FormatEntries 1 X\nEndModuleData\n");
+}
+
+// The three custom-block forms, as written and read back.
+TEST_F(ModuleData, CustomBlocksRawAndEncoded) {
+    struct Case {
+        uint32_t flags;
+        std::string bytes;
+        std::string block;     // the text between the lists and EndModuleData
+        std::string readBack;
+        uint32_t flagsRead;
+    };
+    const Case cases[] = {
+        {CUSTOM_RAW, "  one\r\ntwo",
+         "BeginCustomModuleData\nCMVersion 1\nCMFlags 1\nCMLength 10\ncustombegin\n  one\r\ntwo\ncustomend\n"
+         "EndCustomModuleData\n",
+         "one\ntwo\n", CUSTOM_RAW},
+        // Raw wins over encoding, and the flags written say so.
+        {CUSTOM_RAW | CUSTOM_UUENCODED, "abc",
+         "BeginCustomModuleData\nCMVersion 1\nCMFlags 1\nCMLength 3\ncustombegin\nabc\ncustomend\nEndCustomModuleData\n",
+         "abc\n", CUSTOM_RAW},
+        {CUSTOM_UUENCODED, "abc",
+         "BeginCustomModuleData\nCMVersion 1\nCMFlags 2\nCMLength 3\ncustombegin\n#86)C\n`\ncustomend\n"
+         "EndCustomModuleData\n",
+         "abc", CUSTOM_UUENCODED},
+        {CUSTOM_COMPRESSED, "abc", "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        DataFormat* record = NewRecord();
+        sim::config::NewList(record, "L", 0)->Entries = nullptr;
+        ASSERT_EQ(CustomBufferInit(record), 1);
+        CustomBufferFlagsSet(record, c.flags);
+        ASSERT_EQ(CustomBufferWrite(record, c.bytes.data(), static_cast<int32_t>(c.bytes.size())), 1);
+        std::string text = WriteText(record);
+        EXPECT_EQ(text, "BeginModuleData Block\n\tFormatType 0\n" + c.block + "EndModuleData\n");
+        CustomBufferFree(record);
+        HostFreeBlock(record);
+        DataFormat* r = ReadText(text);
+        ASSERT_NE(r, nullptr);
+        char* bytes;
+        uint32_t count;
+        CustomBufferGet(r, &bytes, &count);
+        EXPECT_EQ(std::string(bytes ? bytes : "", count), c.readBack);
+        EXPECT_EQ(r->CustomFlags, c.flagsRead);
+        FormatFree(&r, 0);
+    }
+}
+
+TEST_F(ModuleData, IndexListsAndGlobalLookUp) {
+    HostItem items[2] = {};
+    ObjectRecord shaderObject{};
+    shaderObject.Name = const_cast<char*>("Shader");
+    items[0].Next = &items[1];
+    items[0].Data = &shaderObject;
+    HierarchyListEntry* list = nullptr;
+    ASSERT_EQ(GetShaderObjectList(items, &list), 2);
+    EXPECT_EQ(list[0].Object, &shaderObject);
+    EXPECT_EQ(list[1].Index, 1u);
+    EXPECT_EQ(list[2].Object, nullptr);
+    uint32_t index = 9;
+    EXPECT_EQ(GetObjectIndexFromPointer(list, 2, &shaderObject, &index), 1);
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(GetObjectIndexFromPointer(list, 0, &shaderObject, &index), 0);
+    HostFreeBlock(list);
+    EXPECT_EQ(GetEffectList(nullptr, &list), 0);
+    EXPECT_EQ(list, nullptr);
+
+    // A GLOBAL value resolves through the sorted list; a bad Index is refused.
+    Variable a{}, b{};
+    a.Name = const_cast<char*>("alpha");
+    a.Index = 0;
+    b.Name = const_cast<char*>("beta");
+    b.Index = 7;
+    Variable* items2[] = {&a, &b};
+    VariableList vars{2, 0, items2};
+    host.iface->SortedVariables = &vars;
+    DataFormat* r = ReadText("BeginModuleData a\nFormatType 0\nFormatEntries 3 G\n"
+                             "\t\tx 13 alpha\n\t\ty 13 beta\n\t\tz 13 gamma\nEndModuleData\n");
+    host.iface->SortedVariables = nullptr;
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(Value<Variable*>(FindList(r, "G")->Entries[0]), &a);
+    EXPECT_EQ(Value<Variable*>(FindList(r, "G")->Entries[1]), nullptr);
+    EXPECT_EQ(Value<Variable*>(FindList(r, "G")->Entries[2]), nullptr);
+    FormatFree(&r, 0);
+}
+
+// A motion entry hands its lines to the host's motion reader; the next
+// entry follows it.
+TEST_F(ModuleData, MotionEntryReadByTheHost) {
+    DataFormat* r = ReadText("BeginModuleData a\nFormatType 0\nFormatEntries 2 M\n"
+                             "\t\tmove 12 Motion\nKeys 2\n  0 1.0\nEndMotion\n\t\tafter 9 7\nEndModuleData\n");
+    ASSERT_NE(r, nullptr);
+    FormatEntryList* l = FindList(r, "M");
+    ASSERT_EQ(l->Count, 2);
+    EXPECT_EQ(sim::config::MotionText(Value<void*>(l->Entries[0])), "Keys 2\n0 1.0\nEndMotion\n");
+    EXPECT_STREQ(l->Entries[1].Name, "after");
+    EXPECT_EQ(Value<int32_t>(l->Entries[1]), 7);
+    size_t before = host.LiveBlocks();
+    FormatFree(&r, 0);
+    EXPECT_EQ(host.LiveBlocks(), before - 7);  // record, list, entries, 2 names, list name, motion
+}
