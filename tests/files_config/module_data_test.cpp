@@ -379,3 +379,29 @@ TEST_F(ModuleData, MotionEntryReadByTheHost) {
     FormatFree(&r, 0);
     EXPECT_EQ(host.LiveBlocks(), before - 7);  // record, list, entries, 2 names, list name, motion
 }
+
+// Compressed custom data: the flags written say what was applied, the record
+// keeps its own bytes, and the reader expands them again.
+TEST_F(ModuleData, CompressedCustomDataRoundTrips) {
+    DataFormat* record = NewRecord();
+    ASSERT_EQ(CustomBufferInit(record), 1);
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) bytes += static_cast<char>('a' + i % 7);
+    for (size_t at = 0; at < bytes.size(); at += 1000)
+        ASSERT_EQ(CustomBufferWrite(record, bytes.data() + at, 1000), 1);
+    std::string text = WriteText(record);
+    EXPECT_NE(text.find("CMFlags 258\nCMLength 3000\ncustombegin\n"), std::string::npos) << text;
+    EXPECT_LT(text.size(), 1000u);
+    char* kept;
+    uint32_t count;
+    CustomBufferGet(record, &kept, &count);
+    EXPECT_EQ(std::string(kept, count), bytes);  // writing does not change the record
+    CustomBufferFree(record);
+    HostFreeBlock(record);
+    DataFormat* r = ReadText(text);
+    ASSERT_NE(r, nullptr);
+    CustomBufferGet(r, &kept, &count);
+    EXPECT_EQ(std::string(kept, count), bytes);
+    EXPECT_EQ(r->CustomFlags, 258u);
+    FormatFree(&r, 0);
+}
