@@ -21,7 +21,8 @@ void SwapShort(void* address);
 int32_t LoadHistoryAddLine(LoadHistory* history, const char* text);
 // Replaces line `index` with a copy of text: 1, or 0 when there is no such line.
 int32_t LoadHistoryRenameLine(LoadHistory* history, const char* text, int32_t index);
-// Configuration file, module data, custom data and uuencoding.
+
+// ---- configuration file, module data, custom data and uuencoding ----
 #include "files/config.h"
 #include "files/custom_data.h"
 #include "files/module_data.h"
