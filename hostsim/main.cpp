@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include <optional>
 #include "hostsim/sim_host.h"
 
 namespace {
@@ -72,11 +73,12 @@ void ReportMissingNames(sim::Host& host) {
 
 void Usage(FILE* out) {
     std::fprintf(out,
-                 "usage: hostsim [--app DIR] [-e \"COMMAND\"]... [SESSION-FILE]...\n"
+                 "usage: hostsim [--app DIR] [--content DIR] [-e \"COMMAND\"]... [SESSION-FILE]...\n"
                  "Loads the mode from DIR/modules/Modes/File/filemode.so (DIR defaults to ../app\n"
                  "beside the program), starts it, runs each command (session files: one per line,\n"
                  "blank lines and lines starting with # skipped; double quotes group an argument)\n"
-                 "and shuts the mode down after the last.\n"
+                 "and shuts the mode down after the last. --content DIR: the folder dr(\"Content\")\n"
+                 "answers (without it the host has no content folder).\n"
                  "Exit status: 0 every command ran, 1 unknown command or bad argument, 2 the mode\n"
                  "library cannot be loaded.\n\ncommands:\n");
     for (const auto& [name, command] : sim::Commands()) std::fprintf(out, "  %s\n", command.usage.c_str());
@@ -155,6 +157,7 @@ int RunLine(sim::Host& host, const std::string& raw) {
 
 int main(int argc, char** argv) {
     std::string app;
+    std::optional<std::string> content;  // what dr("Content") answers
     // Each entry: a command (from -e) or a session file to read.
     std::vector<std::pair<bool, std::string>> inputs;
     for (int i = 1; i < argc; ++i) {
@@ -164,6 +167,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--app" && i + 1 < argc) {
             app = argv[++i];
+        } else if (a == "--content" && i + 1 < argc) {
+            content = argv[++i];
         } else if (a == "-e" && i + 1 < argc) {
             inputs.push_back({true, argv[++i]});
         } else if (!a.empty() && a[0] == '-') {
@@ -191,6 +196,7 @@ int main(int argc, char** argv) {
     sim::Host& host = sim::Host::Get();
     host.SetApplicationDirectory(Absolute(app.empty() ? DefaultAppDir(argv[0]) : app));
     host.Reset();
+    if (content) host.SetContentDirectory(Absolute(*content));
     host.echo = true;
     sim::ModeLibrary lib;
     if (!host.LoadModeLibrary(host.ModeLibraryPath(), lib)) {

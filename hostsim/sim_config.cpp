@@ -10,6 +10,9 @@
 #include "hostsim/sim_host.h"
 
 namespace sim::config {
+
+std::string Text(const char* t) { return t ? t : "(null)"; }
+
 namespace {
 
 struct State {
@@ -22,7 +25,6 @@ State& S() {
     return s;
 }
 
-std::string Text(const char* t) { return t ? t : "(null)"; }
 
 std::string HexCode(uint64_t code) {
     char b[32];
@@ -93,35 +95,65 @@ void* ImageLoadUniversal(int64_t, const char* path, int64_t, int64_t, int64_t fl
     return AddImage(name);
 }
 
-// Stand-in motion text: the lines after the "Motion" line up to and
-// including one beginning "EndMotion" are kept in the block as text.
-constexpr size_t kMotionTextSize = MOTION_BLOCK_SIZE - 8;
+// Stand-in motion blocks, laid out as the host's motion block where the
+// export servers read it: word 6 points at the values (position x, y, z),
+// kept inside the block; the lines read are kept as text after them.
+constexpr size_t kMotionValuesAt = 1024;
+constexpr size_t kMotionTextAt = 2048;
+constexpr size_t kMotionTextSize = MOTION_BLOCK_SIZE - kMotionTextAt;
+
+// Reads a line of the file into `out` (leading blanks dropped); false at the limit.
+bool ReadMotionLine(FILE* f, int32_t* position, int32_t limit, std::string& out) {
+    out.clear();
+    if (*position >= limit) return false;
+    int c;
+    while (*position < limit && (c = std::fgetc(f)) != EOF) {
+        ++*position;
+        if (c == '\n') break;
+        if (c != '\r') out += static_cast<char>(c);
+    }
+    if (std::feof(f)) *position = limit;
+    size_t start = out.find_first_not_of(" \t");
+    out = start == std::string::npos ? "" : out.substr(start);
+    return true;
+}
+
+void KeepMotionText(void* block, const std::string& line) {
+    char* text = static_cast<char*>(block) + kMotionTextAt;
+    size_t used = strnlen(text, kMotionTextSize);
+    if (used + line.size() + 2 >= kMotionTextSize) return;
+    std::memcpy(text + used, line.data(), line.size());
+    text[used + line.size()] = '\n';
+    text[used + line.size() + 1] = 0;
+}
+
+// The lines the sample export server's "WriteMotion" writes: "TextMotion
+// NAME COUNT", then "Key FRAME X Y Z" lines. The first line that is no key
+// is left for the caller.
 int64_t ParseMotion(void* file, char* line, int32_t* position, int32_t limit, int64_t, void* block) {
     if (!file || !position || !block) return 0;
     FILE* f = static_cast<FILE*>(file);
-    char* text = static_cast<char*>(block) + 8;
-    size_t used = std::strlen(text);
-    while (*position < limit) {
-        int c;
-        std::string l;
-        while (*position < limit && (c = std::fgetc(f)) != EOF) {
-            ++*position;
-            if (c == '\n') break;
-            if (c != '\r') l += static_cast<char>(c);
+    auto* words = static_cast<double**>(block);
+    auto* values = reinterpret_cast<double*>(static_cast<char*>(block) + kMotionValuesAt);
+    words[6] = values;
+    std::string l;
+    if (!ReadMotionLine(f, position, limit, l)) return 0;
+    KeepMotionText(block, l);
+    for (;;) {
+        long at = std::ftell(f);
+        int32_t before = *position;
+        if (!ReadMotionLine(f, position, limit, l)) break;
+        if (l.rfind("Key ", 0) != 0) {
+            std::fseek(f, at, SEEK_SET);
+            *position = before;
+            break;
         }
-        if (std::feof(f)) *position = limit;
-        size_t start = l.find_first_not_of(" \t");
-        std::string trimmed = start == std::string::npos ? "" : l.substr(start);
-        if (line) std::snprintf(line, 1024, "%s", trimmed.c_str());
-        if (used + trimmed.size() + 2 < kMotionTextSize) {
-            std::memcpy(text + used, trimmed.c_str(), trimmed.size());
-            used += trimmed.size();
-            text[used++] = '\n';
-            text[used] = 0;
-        }
-        if (trimmed.rfind("EndMotion", 0) == 0) return 1;
+        KeepMotionText(block, l);
+        double frame = 0;
+        std::sscanf(l.c_str(), "Key %lf %lf %lf %lf", &frame, &values[0], &values[1], &values[2]);
     }
-    return 0;
+    if (line) std::snprintf(line, 1024, "%s", l.c_str());
+    return 1;
 }
 
 }  // namespace
@@ -203,7 +235,9 @@ HostImage* AddImage(const std::string& name) {
 }
 
 std::string MotionText(const void* block) {
-    return block ? std::string(static_cast<const char*>(block) + 8, strnlen(static_cast<const char*>(block) + 8, kMotionTextSize)) : "";
+    if (!block) return "";
+    const char* text = static_cast<const char*>(block) + kMotionTextAt;
+    return std::string(text, strnlen(text, kMotionTextSize));
 }
 
 }  // namespace sim::config
@@ -219,4 +253,120 @@ SIM_PROVIDER(ProvideConfigServices) {
     host.AddFunction("qyDataFormatClear", &DataFormatClear);
     host.AddFunction("qyImageLoadUniversal", &ImageLoadUniversal);
     host.AddFunction("ParseMotion", &ParseMotion);
+}
+
+namespace {
+
+template <class F> F* ModeFunction(sim::Host& host, const char* name) {
+    return reinterpret_cast<F*>(host.ModeGlobal(name));
+}
+
+// A host variable: the type letter of its name says int (i) or double (d).
+bool IsDoubleVariable(const std::string& name) { return !name.empty() && name[0] == 'd'; }
+
+std::string NumberText(double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
+}
+
+std::string EntryValue(const Arg& a) {
+    auto d = [&](int i) {
+        double v;
+        std::memcpy(&v, a.Value + 8 * i, 8);
+        return NumberText(v);
+    };
+    auto f = [&](int i) {
+        float v;
+        std::memcpy(&v, a.Value + 4 * i, 4);
+        return NumberText(v);
+    };
+    auto n = [&](int i) {
+        int32_t v;
+        std::memcpy(&v, a.Value + 4 * i, 4);
+        return std::to_string(v);
+    };
+    auto join = [](auto part, int count) {
+        std::string s;
+        for (int i = 0; i < count; ++i) s += (i ? " " : "") + part(i);
+        return s;
+    };
+    const char* text;
+    std::memcpy(&text, a.Value, sizeof text);
+    switch (a.Type) {
+    case QY_ARG_TIME: case QY_ARG_FRAME: case QY_ARG_DOUBLE: return d(0);
+    case QY_ARG_VECTORD3: return join(d, 3);
+    case QY_ARG_VECTORD4: return join(d, 4);
+    case QY_ARG_CHAR: return std::to_string(a.Value[0]);
+    case QY_ARG_STRING: return text ? text : "(null)";
+    case QY_ARG_RGB: case QY_ARG_RGBA:
+        return join([&](int i) { return std::to_string(a.Value[i]); }, a.Type == QY_ARG_RGB ? 3 : 4);
+    case QY_ARG_INT: case QY_ARG_CHANNEL_INT: return n(0);
+    case QY_ARG_FLOAT: return f(0);
+    case QY_ARG_VECTORF3: return join(f, 3);
+    case QY_ARG_VECTORF4: return join(f, 4);
+    case QY_ARG_VECTORI3: return join(n, 3);
+    case QY_ARG_VECTORI4: return join(n, 4);
+    case QY_ARG_INT64: {
+        int64_t v;
+        std::memcpy(&v, a.Value, 8);
+        return std::to_string(v);
+    }
+    case QY_ARG_OBJECT: case QY_ARG_GLOBAL: case QY_ARG_IMAGE: case QY_ARG_MOTION:
+        return text ? "(set)" : "(none)";
+    default: return "";
+    }
+}
+
+}  // namespace
+
+SIM_COMMAND("config", "config save|load PATH  write or read the host's configuration file") {
+    if (args.size() != 2 || (args[0] != "save" && args[0] != "load") || !host.ModeRunning()) return 1;
+    auto* fn = ModeFunction<int32_t(const char*)>(host, args[0] == "save" ? "SaveConfig" : "LoadConfig");
+    if (!fn) return 1;
+    host.Print("config " + args[0] + " " + args[1] + ": " + std::to_string(fn(args[1].c_str())));
+    return 0;
+}
+
+SIM_COMMAND("set", "set NAME VALUE       set a host variable (dFPS, iInterface_Active, iLoad_History, ...)") {
+    if (args.size() != 2 || args[0].size() < 2) return 1;
+    const char* text = args[1].c_str();
+    char* end = nullptr;
+    if (IsDoubleVariable(args[0])) {
+        double v = std::strtod(text, &end);
+        if (end == text || *end) return 1;
+        host.Double(args[0]) = v;
+    } else {
+        long v = std::strtol(text, &end, 10);
+        if (end == text || *end) return 1;
+        host.Int(args[0]) = static_cast<int32_t>(v);
+    }
+    return 0;
+}
+
+SIM_COMMAND("get", "get NAME             print a host variable as NAME = value") {
+    if (args.size() != 1 || args[0].size() < 2) return 1;
+    host.Print(args[0] + " = " +
+               (IsDoubleVariable(args[0]) ? NumberText(host.Double(args[0])) : std::to_string(host.Int(args[0]))));
+    return 0;
+}
+
+SIM_COMMAND("module", "module show PATH [HEADER]   read a module file: each list, its entries (name type value), the custom data") {
+    if (args.size() < 2 || args.size() > 3 || args[0] != "show" || !host.ModeRunning()) return 1;
+    auto* read = ModeFunction<int32_t(const char*, DataFormat**, const char*)>(host, "ReadModuleFile");
+    auto* release = ModeFunction<int32_t(DataFormat**, int32_t)>(host, "FormatFree");
+    if (!read || !release) return 1;
+    DataFormat* record = nullptr;
+    int32_t rc = read(args[1].c_str(), &record, args.size() == 3 ? args[2].c_str() : nullptr);
+    host.Print("module " + args[1] + ": " + std::to_string(rc) + (record ? "" : " (no record)"));
+    for (FormatEntryList* l = record ? record->Lists : nullptr; l; l = l->Next) {
+        host.Print("list " + sim::config::Text(l->Name) + " " + std::to_string(l->Count));
+        for (int32_t i = 0; l->Entries && i < l->Count; ++i) {
+            const Arg& a = l->Entries[i];
+            host.Print("  " + sim::config::Text(a.Name) + " " + std::to_string(a.Type) + " " + EntryValue(a));
+        }
+    }
+    if (record) host.Print("custom " + std::to_string(record->Custom ? record->Custom->Used : 0) + " bytes");
+    release(&record, 0);
+    return 0;
 }

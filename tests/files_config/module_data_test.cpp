@@ -368,11 +368,13 @@ TEST_F(ModuleData, IndexListsAndGlobalLookUp) {
 // entry follows it.
 TEST_F(ModuleData, MotionEntryReadByTheHost) {
     DataFormat* r = ReadText("BeginModuleData a\nFormatType 0\nFormatEntries 2 M\n"
-                             "\t\tmove 12 Motion\nKeys 2\n  0 1.0\nEndMotion\n\t\tafter 9 7\nEndModuleData\n");
+                             "\t\tmove 12 Motion\nTextMotion Box 1\n  Key 0 1.5 -2 3\n\t\tafter 9 7\nEndModuleData\n");
     ASSERT_NE(r, nullptr);
     FormatEntryList* l = FindList(r, "M");
     ASSERT_EQ(l->Count, 2);
-    EXPECT_EQ(sim::config::MotionText(Value<void*>(l->Entries[0])), "Keys 2\n0 1.0\nEndMotion\n");
+    void* motion = Value<void*>(l->Entries[0]);
+    EXPECT_EQ(sim::config::MotionText(motion), "TextMotion Box 1\nKey 0 1.5 -2 3\n");
+    EXPECT_EQ(static_cast<MotionBlock*>(motion)->Values[1], -2.0);
     EXPECT_STREQ(l->Entries[1].Name, "after");
     EXPECT_EQ(Value<int32_t>(l->Entries[1]), 7);
     size_t before = host.LiveBlocks();
