@@ -133,7 +133,7 @@ Pairs gTextScenePairs{{kTsc, kTxs}, {kTscText, kTxsText}, 2};
 Pairs gTextObjectPairs{{kTob}, {kTobText}, 1};
 Pairs gTextMotionPairs{{kTmo}, {kTmoText}, 1};
 
-struct ServerSpec {
+struct ServerEntry {
     const char* name;
     uint32_t type;
     uint32_t flags;
@@ -141,7 +141,7 @@ struct ServerSpec {
     GetServerGlobalFn global;
 };
 
-const ServerSpec kServers[] = {
+const ServerEntry kServers[] = {
     {"corvane Scene", SERVER_EXPORT_SCENE, SERVER_ACTIVE, &gScenePairs, nullptr},
     {"corvane Project", SERVER_EXPORT_SCENE, SERVER_ACTIVE, &gProjectPairs, nullptr},
     {"corvane Motion", SERVER_EXPORT_MOTION, SERVER_ACTIVE, &gMotionPairs, nullptr},
@@ -152,16 +152,16 @@ const ServerSpec kServers[] = {
     {"Text Motion", SERVER_EXPORT_MOTION, SERVER_ACTIVE | SERVER_NO_REQUESTER, &gTextMotionPairs, MotionGlobal},
 };
 
-int32_t Fill(HostInterface* host, FileIOServer* record, const ServerSpec& spec) {
+int32_t Fill(HostInterface* host, FileIOServer* record, const ServerEntry& entry) {
     gHostInterface = host;
-    SetName(record, spec.name);
-    record->Type = spec.type;
-    record->Flags = spec.flags;
-    record->ExtensionCount = spec.pairs->count;
-    record->Extensions = spec.pairs->extensions;
-    record->Descriptions = spec.pairs->descriptions;
-    record->GetServerGlobal = spec.global;
-    switch (spec.type) {
+    SetName(record, entry.name);
+    record->Type = entry.type;
+    record->Flags = entry.flags;
+    record->ExtensionCount = entry.pairs->count;
+    record->Extensions = entry.pairs->extensions;
+    record->Descriptions = entry.pairs->descriptions;
+    record->GetServerGlobal = entry.global;
+    switch (entry.type) {
         case SERVER_EXPORT_SCENE: record->SaveScene = SaveScene; break;
         case SERVER_EXPORT_OBJECT: record->SaveObject = SaveObject; break;
         case SERVER_EXPORT_MOTION: record->SaveMotion = SaveMotion; break;

@@ -135,7 +135,7 @@ FileCallback Callback(F* fn) {
     return reinterpret_cast<FileCallback>(fn);
 }
 
-struct ServerSpec {
+struct ServerEntry {
     const char* name;
     uint32_t type;
     uint32_t flags;
@@ -145,7 +145,7 @@ struct ServerSpec {
     FileCallback load;
 };
 
-const ServerSpec kServers[] = {
+const ServerEntry kServers[] = {
     {"Text Scene", SERVER_IMPORT_SCENE, SERVER_ACTIVE, kSceneExt, kSceneDesc, IdentifyScene, Callback(LoadScene)},
     {"Text Object", SERVER_IMPORT_OBJECT, SERVER_ACTIVE | SERVER_OBJECT_LOADER, kObjectExt, kObjectDesc, IdentifyObject,
      Callback(LoadObject)},
@@ -153,14 +153,14 @@ const ServerSpec kServers[] = {
     {"Text Image", SERVER_IMPORT_IMAGE, SERVER_ACTIVE, kImageExt, kImageDesc, IdentifyImage, Callback(LoadImageNever)},
 };
 
-int32_t Fill(HostInterface* host, FileIOServer* record, const ServerSpec& spec) {
+int32_t Fill(HostInterface* host, FileIOServer* record, const ServerEntry& entry) {
     gHostInterface = host;
-    SetName(record, spec.name);
-    record->Type = spec.type;
-    record->Flags = spec.flags;
-    SetPairs(record, spec.extensions, spec.descriptions);
-    record->IdentifyFile = spec.identify;
-    record->LoadFile = spec.load;
+    SetName(record, entry.name);
+    record->Type = entry.type;
+    record->Flags = entry.flags;
+    SetPairs(record, entry.extensions, entry.descriptions);
+    record->IdentifyFile = entry.identify;
+    record->LoadFile = entry.load;
     return 1;
 }
 

@@ -5,7 +5,7 @@ namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-struct ServerSpec {
+struct ServerEntry {
     bool import;
     uint32_t type;
     uint32_t flags;
@@ -14,7 +14,7 @@ struct ServerSpec {
 
 struct FilterCase {
     const char* name;
-    std::vector<ServerSpec> servers;
+    std::vector<ServerEntry> servers;
     Pairs all, objects, scenes, exportObjects;
 };
 
@@ -24,7 +24,7 @@ class FilterTable : public ServersTest, public ::testing::WithParamInterface<Fil
 
 TEST_P(FilterTable, BuildsTheFilterTexts) {
     const FilterCase& c = GetParam();
-    for (const ServerSpec& s : c.servers) AddServer(s.import, s.type, s.flags, s.pairs);
+    for (const ServerEntry& s : c.servers) AddServer(s.import, s.type, s.flags, s.pairs);
     BuildFileFilters(gFileServerTable);
     EXPECT_EQ(FilterPairs(fglob->ImportFilterAll, sizeof fglob->ImportFilterAll), c.all);
     EXPECT_EQ(FilterPairs(fglob->ImportFilterObjects, sizeof fglob->ImportFilterObjects), c.objects);
