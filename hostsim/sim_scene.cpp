@@ -336,7 +336,8 @@ SIM_COMMAND("select", "select PATTERN       select the items whose names match (
         host.Print("select: the mode is not running");
         return 1;
     }
-    select(rest.c_str(), 0);
+    const std::string pattern = args.size() == 1 ? args[0] : rest;
+    select(pattern.c_str(), 0);
     std::string line = "selected:";
     for (HostItem* item = host.iface->ItemRoot.Next; item; item = item->Next)
         if (item->Selected && item->Data) line += " " + std::string(item->Data->Name ? item->Data->Name : "(none)");
@@ -351,13 +352,14 @@ SIM_COMMAND("current", "current NAME         make the item of that name current"
         host.Print("current: the mode is not running");
         return 1;
     }
+    const std::string name = args.size() == 1 ? args[0] : rest;
     ObjectRecord* object = nullptr;
-    if (!find(rest.c_str(), &object)) {
-        host.Print("current: no item " + rest);
+    if (!find(name.c_str(), &object)) {
+        host.Print("current: no item " + name);
         return 1;
     }
     setCurrent(object);
-    host.Print("current " + rest);
+    host.Print("current " + name);
     return 0;
 }
 

@@ -68,15 +68,6 @@ bool EqualIgnoringCase(const char* a, const char* b, size_t n) {
 
 bool SameName(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
-// Writes the item and its subtree in pre-order, never past `capacity`.
-void Flatten(ObjectRecord* item, HierarchyListEntry* list, uint32_t capacity, uint32_t* counter) {
-    if (*counter >= capacity) return;
-    list[*counter].Index = *counter;
-    list[*counter].Object = item;
-    ++*counter;
-    for (ObjectRecord* child = item->FirstChild; child; child = child->Next) Flatten(child, list, capacity, counter);
-}
-
 uint32_t BuildList(uint32_t count, ObjectRecord* first, HierarchyListEntry** out) {
     *out = nullptr;
     if (count == 0) return 0;
@@ -90,7 +81,7 @@ uint32_t BuildList(uint32_t count, ObjectRecord* first, HierarchyListEntry** out
     // fills no further than the room there is.
     uint32_t counter = 0;
     for (ObjectRecord* item = first; item; item = item->Next)
-        if (!item->Parent) Flatten(item, list, count, &counter);
+        if (!item->Parent) FlattenObjectTree(item, list, count, &counter);
     return counter;
 }
 
@@ -147,6 +138,15 @@ bool AnnounceRename(ObjectRecord* object, const char* newName) {
 }
 
 }  // namespace
+
+void FlattenObjectTree(ObjectRecord* item, HierarchyListEntry* list, uint32_t capacity, uint32_t* counter) {
+    if (!item || *counter >= capacity) return;
+    list[*counter].Index = *counter;
+    list[*counter].Object = item;
+    ++*counter;
+    for (ObjectRecord* child = item->FirstChild; child; child = child->Next)
+        FlattenObjectTree(child, list, capacity, counter);
+}
 
 uint32_t CountObjectTree(ObjectRecord* item) {
     uint32_t count = 0;

@@ -41,6 +41,9 @@ ObjectRecord* ObjectRootNode();
 
 // ---- hierarchy lists and look-ups ----
 uint32_t CountObjectTree(ObjectRecord* item);
+// Writes the item and its subtree in pre-order from *counter on, never past
+// `capacity` entries.
+void FlattenObjectTree(ObjectRecord* item, HierarchyListEntry* list, uint32_t capacity, uint32_t* counter);
 uint32_t CountObjectHierarchy(ObjectRecord* first);
 uint32_t GetHierarchyList(ObjectRecord* first, HierarchyListEntry** out);
 uint32_t GetHierarchyList2(ObjectRecord* first, HierarchyListEntry** out, ObjectRecord* head);
