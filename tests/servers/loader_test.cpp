@@ -113,6 +113,15 @@ TEST_F(LoaderTest, RecordsCarryWhatTheModeSets) {
     EXPECT_EQ(second->Next, nullptr);
 }
 
+// A file name longer than the record's field is cut to 259 characters.
+TEST_F(LoaderTest, LongFileNamesAreCut) {
+    std::string name = std::string(300, 'n') + ".so";
+    fake.files[name].symbols = {{"InitFileImport", Fn(&InitNamed<1>)}};
+    LoadFileImportServers(gHost, gFileServerTable);
+    ASSERT_NE(gFileServerTable->ImportHead.Next, nullptr);
+    EXPECT_EQ(std::string(gFileServerTable->ImportHead.Next->FileName), name.substr(0, SERVER_FILE_NAME_SIZE - 1));
+}
+
 // Three servers of one library: each shut down once, the library released
 // once, after its last record; a library of both directions is loaded and
 // released once per chain; inactive servers are shut down too.

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -210,5 +211,29 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"MotionKeys", "TEXTMOTION 1\nKey 0 1 2 3\nKey 30 4 5 6\n", 2, true, 2},
         FormatCase{"MotionShortKey", "TEXTMOTION 1\nKey 0 1 2\n", 2, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// `hostsim servers` lists every server and shows each filter's NULs as '|'.
+TEST(SampleServers, HostsimListsServersAndFilters) {
+    FILE* p = popen((std::string(FILEMODE_HOSTSIM_BIN) + " -e servers 2>/dev/null").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::vector<std::string> lines;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, p)) {
+        std::string line = buf;
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        lines.push_back(line);
+    }
+    EXPECT_EQ(pclose(p), 0);
+    auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+    EXPECT_TRUE(has("servers: 4 import, 8 export"));
+    EXPECT_TRUE(has("import object type 0x2 flags 0x3 \"Text Object\" tob"));
+    EXPECT_TRUE(has("export scene type 0x10000 flags 0x5 \"Text Scene\" tsc,txs"));
+    EXPECT_TRUE(has("ImportFilterScenes: Scenes (*.tsc)|*.tsc|Text Scene (*.tsc)|*.tsc||"));
+    EXPECT_TRUE(has("ExportFilterImages: Images (none)|||"));
+}
 
 }  // namespace
