@@ -201,10 +201,11 @@ void PrintVariables(sim::Host& host, Variable* first, const std::string& indent)
     for (Variable* v = first; v; v = v->Next) {
         std::string prefix = indent + (v->Name ? v->Name : "(unnamed)");
         uint32_t level = v->Flags & VARIABLE_ERROR_MASK;
+        std::string text = v->Expression ? std::string("    <- ") + v->Expression : std::string();
         if (v->ErrorText && level != 4)
-            host.Print(prefix + ": error " + std::to_string(level) + ": " + v->ErrorText);
+            host.Print(prefix + ": error " + std::to_string(level) + ": " + v->ErrorText + text);
         else
-            host.Print(prefix + " = " + FormatValue(v->Result));
+            host.Print(prefix + " = " + FormatValue(v->Result) + text);
         PrintVariables(host, v->FirstChild, indent + "  ");
     }
 }
@@ -228,6 +229,20 @@ namespace sim {
 
 void SetChannel(const std::string& item, int64_t group, double x, double y, double z) {
     gChannels[{item, group}] = {x, y, z};
+}
+
+void MoveChannels(const std::string& from, const std::string& to) {
+    if (from == to) return;
+    std::map<ChannelKey, std::array<double, 3>> moved;
+    for (auto it = gChannels.begin(); it != gChannels.end();) {
+        if (it->first.item == from) {
+            moved[{to, it->first.group}] = it->second;
+            it = gChannels.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& [key, value] : moved) gChannels[key] = value;
 }
 
 }  // namespace sim
@@ -321,11 +336,41 @@ SIM_COMMAND("rename", "rename ITEM NEW       rename an item; the expressions fol
         return 1;
     }
     renameItem(item, args[1].c_str());
+    sim::MoveChannels(old, item->Name ? item->Name : "");  // the host's channels stay with the item
     Event e;
     e.subject[4] = old.data();
     host.Dispatch(11, 0x10, e.words, item);  // the texts follow the new name
     host.Dispatch(14, 0x1);  // and every expression is compiled and computed again
     host.Print("renamed " + old + " to " + std::string(item->Name ? item->Name : ""));
+    return 0;
+}
+
+SIM_COMMAND("delete", "delete ITEM          delete an item without children; every expression is compiled again") {
+    if (!Running(host)) return 1;
+    if (args.size() != 1) {
+        std::fprintf(stderr, "hostsim: usage: delete ITEM\n");
+        return 1;
+    }
+    auto* root = static_cast<ObjectRecord*>(host.iface->ObjectRoot.Next);
+    ObjectRecord* item = FindItem(root, args[0]);
+    using FreeFn = void (*)(ObjectRecord**);
+    auto freeItem = reinterpret_cast<FreeFn>(host.ModeGlobal("QY_FreeObject"));
+    if (!item || item->FirstChild || !freeItem ||
+        (host.iface->CurrentItem && host.iface->CurrentItem->Data == item)) {
+        std::fprintf(stderr, "hostsim: cannot delete %s\n", args[0].c_str());
+        return 1;
+    }
+    if (item->Prev)
+        item->Prev->Next = item->Next;
+    else if (item->Parent)
+        item->Parent->FirstChild = item->Next;
+    else
+        host.iface->ObjectRoot.Next = item->Next;
+    if (item->Next) item->Next->Prev = item->Prev;
+    freeItem(&item);
+    // The host announces it: no compiled expression may keep the item.
+    host.Dispatch(14, 0x1);
+    host.Print("deleted " + args[0]);
     return 0;
 }
 

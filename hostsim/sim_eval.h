@@ -7,5 +7,7 @@ namespace sim {
 
 // What GetChannels answers for the item of that name and channel group.
 void SetChannel(const std::string& item, int64_t group, double x, double y, double z);
+// An item's channels follow it to its new name.
+void MoveChannels(const std::string& from, const std::string& to);
 
 }  // namespace sim
