@@ -11,6 +11,7 @@
 #include "host/object_record.h"
 #include "host/shader_data.h"
 #include "host/variable.h"
+#include "hostsim/sim_scene.h"
 
 namespace {
 
@@ -387,10 +388,12 @@ void SetVariableExpression(Variable* variable, const std::string& expression) {
 }
 
 ObjectRecord* AddSceneItem(Host& host, const std::string& name, const std::vector<std::string>& channels) {
-    auto* item = static_cast<ObjectRecord*>(Record(host, sizeof(ObjectRecord)));
+    // Made like the host's own items: the scene releases it when it closes.
+    auto* item = static_cast<ObjectRecord*>(host.Alloc(1, sizeof(ObjectRecord)));
+    if (!item) return nullptr;
     item->Tag = TAG_OBJECT_RECORD;
     item->Type = OBJECT_NULL;
-    item->Name = const_cast<char*>(Copy(host, name));
+    StringCopy(&item->Name, name.c_str());
     for (size_t i = 0; i < channels.size() && i < CHANNEL_NAME_COUNT; ++i)
         std::snprintf(item->ChannelNames[i], CHANNEL_NAME_SIZE, "%s", channels[i].c_str());
     auto* root = reinterpret_cast<ObjectRecord*>(&host.iface->ObjectRoot);
@@ -405,17 +408,6 @@ ObjectRecord* AddSceneItem(Host& host, const std::string& name, const std::vecto
     host.iface->ItemCount += 1;
     host.iface->NullCount += 1;
     return item;
-}
-
-HostItem* AddEffect(Host& host, const std::string& name) {
-    auto* effect = static_cast<HostItem*>(Record(host, sizeof(HostItem)));
-    effect->Name = const_cast<char*>(Copy(host, name));
-    auto** link = reinterpret_cast<HostItem**>(&host.iface->EffectList);
-    while (*link) link = &(*link)->Next;
-    *link = effect;
-    host.iface->EffectCount += 1;
-    host.iface->ItemCount += 1;
-    return effect;
 }
 
 ObjectRecord* AddShaderObject(Host& host, const std::string& name, const std::vector<ShaderEntry>& inputs,
@@ -438,12 +430,7 @@ ObjectRecord* AddShaderObject(Host& host, const std::string& name, const std::ve
     fill(inputs, &io->Inputs, &io->InputValues);
     fill(outputs, &io->Outputs, &io->OutputValues);
     object->ShaderData = io;
-    auto* node = static_cast<HostItem*>(Record(host, sizeof(HostItem)));
-    node->Name = object->Name;
-    node->Data = object;
-    HostItem** link = &host.iface->ShaderObjectList;
-    while (*link) link = &(*link)->Next;
-    *link = node;
+    scene::AddShaderObject(object);
     return object;
 }
 

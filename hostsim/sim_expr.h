@@ -24,12 +24,12 @@ void RelistVariables(Host& host);
 
 // A top-level item of the scene with custom channel names.
 ObjectRecord* AddSceneItem(Host& host, const std::string& name, const std::vector<std::string>& channels = {});
-HostItem* AddEffect(Host& host, const std::string& name);
 struct ShaderEntry {
     std::string name;
     uint32_t kind;  // ShaderDataKind
 };
 // A shader object (on the ShaderObjectList) with inputs and outputs.
+// (Effects: sim::scene::AddEffect.)
 ObjectRecord* AddShaderObject(Host& host, const std::string& name, const std::vector<ShaderEntry>& inputs,
                               const std::vector<ShaderEntry>& outputs);
 
