@@ -1,2 +1,3 @@
 // Declarations of the functions geometry/published.inc names.
 #pragma once
+#include "geometry/geometry.h"

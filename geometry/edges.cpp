@@ -1,0 +1,158 @@
+// Half-edges: one per polygon side, listed at its start point, paired with
+// the opposite side (or a twin made for an open side), and the table of
+// unique edges.
+#include "geometry/geometry.h"
+#include "mode/host.h"
+
+namespace {
+
+constexpr uint32_t kUniqueEdgeStep = 10000;
+
+bool Runs(const HalfEdge* e, const PointRecord* from, const PointRecord* to) {
+    return e->From && e->To && e->From->Point == from && e->To->Point == to;
+}
+
+// The first half-edge from `first` on without a twin that joins F and T
+// either way.
+HalfEdge* FindPartner(HalfEdge* first, const HalfEdge* self, const PointRecord* f, const PointRecord* t) {
+    for (HalfEdge* e = first; e; e = e->NextAtPoint) {
+        if (e == self || e->Twin) continue;
+        if (Runs(e, t, f) || Runs(e, f, t)) return e;
+    }
+    return nullptr;
+}
+
+bool AppendUnique(ObjectGeometry* g, HalfEdge* e) {
+    if (g->UniqueEdgeCount % kUniqueEdgeStep == 0) {
+        uint64_t entries = (uint64_t(g->UniqueEdgeCount) / kUniqueEdgeStep + 2) * kUniqueEdgeStep;
+        HalfEdge** grown = g->UniqueEdges
+                               ? static_cast<HalfEdge**>(HostReallocBlock(g->UniqueEdges, entries * sizeof(HalfEdge*)))
+                               : static_cast<HalfEdge**>(HostAllocBlock(entries, sizeof(HalfEdge*)));
+        if (!grown) {
+            ReportOutOfMemory();
+            return false;
+        }
+        g->UniqueEdges = grown;
+    }
+    g->UniqueEdges[g->UniqueEdgeCount++] = e;
+    return true;
+}
+
+}  // namespace
+
+void EdgeListAppend(PointEdgeList* list, HalfEdge* edge) {
+    if (!list || !edge) return;
+    edge->NextAtPoint = nullptr;
+    if (!list->Head) {
+        list->Head = list->Tail = edge;
+    } else {
+        list->Tail->NextAtPoint = edge;
+        list->Tail = edge;
+    }
+}
+
+void PointEdgeAppend(PointEdgeList* list, HalfEdge* edge) {
+    if (edge) EdgeListAppend(list, edge);
+}
+
+HalfEdge* CreateEdge(ObjectRecord* object, PolygonRecord* polygon, int32_t i, uint32_t direction) {
+    (void)object;
+    if (!polygon || polygon->VertexCount == 0 || !polygon->Vertices) return nullptr;
+    if (i < 0 || static_cast<uint32_t>(i) >= polygon->VertexCount) return nullptr;
+    uint32_t j = (static_cast<uint32_t>(i) + 1) % polygon->VertexCount;
+    PolygonVertex* from = polygon->Vertices[direction == 1 ? i : j];
+    PolygonVertex* to = polygon->Vertices[direction == 1 ? j : i];
+    if (!from || !to || !from->Point) return nullptr;
+    auto* edge = static_cast<HalfEdge*>(HostAllocBlock(1, sizeof(HalfEdge)));
+    if (!edge) {
+        ReportOutOfMemory();
+        return nullptr;
+    }
+    edge->From = from;
+    edge->To = to;
+    edge->Polygon = polygon;
+    edge->Direction = static_cast<uint8_t>(direction & 0xFF);
+    PointEdgeAppend(&from->Point->EdgeList, edge);
+    return edge;
+}
+
+void EdgeLink(ObjectRecord* object) {
+    if (!object || !object->Geometry) return;
+    ObjectGeometry* g = object->Geometry;
+    if (!g->Points) return;
+    for (uint32_t i = 0; i < g->PointCount; ++i) {
+        PointRecord* point = g->Points[i];
+        if (!point) continue;
+        for (HalfEdge* e = point->EdgeList.Head; e; e = e->NextAtPoint) {
+            if (e->Twin || (e->EdgeFlags & EDGE_FLAG_OPEN) || !e->From || !e->To) continue;
+            PointRecord* f = e->From->Point;
+            PointRecord* t = e->To->Point;
+            if (!f || !t) continue;
+            HalfEdge* partner = FindPartner(t->EdgeList.Head, e, f, t);
+            if (!partner) partner = FindPartner(e->NextAtPoint, e, f, t);
+            if (partner) {
+                e->Twin = partner;
+                partner->Twin = e;
+                e->EdgeFlags |= EDGE_FLAG_PAIRED;
+                partner->EdgeFlags |= EDGE_FLAG_PAIRED | EDGE_FLAG_SECOND;
+                if (!AppendUnique(g, e)) return;
+                continue;
+            }
+            if (!AppendUnique(g, e)) return;
+            e->EdgeFlags |= EDGE_FLAG_OPEN;
+            HalfEdge* twin = CreateEdge(object, e->Polygon, e->From->Position, 0xFFFFFFFF);
+            if (!twin) return;
+            twin->EdgeFlags |= EDGE_FLAG_OPEN | EDGE_FLAG_SECOND | EDGE_FLAG_PAIRED;
+            e->EdgeFlags |= EDGE_FLAG_PAIRED;
+            e->Twin = twin;
+            twin->Twin = e;
+        }
+    }
+    if (g->UniqueEdgeCount >= 1 && g->UniqueEdges) {
+        auto* exact = static_cast<HalfEdge**>(
+            HostReallocBlock(g->UniqueEdges, uint64_t(g->UniqueEdgeCount) * sizeof(HalfEdge*)));
+        if (exact) g->UniqueEdges = exact;
+    }
+}
+
+void FreePointEdgeLists(PointRecord** points, int32_t count) {
+    if (!points) return;
+    for (int32_t i = 0; i < count; ++i) {
+        PointRecord* point = points[i];
+        if (!point) continue;
+        for (HalfEdge* e = point->EdgeList.Head; e;) {
+            HalfEdge* next = e->NextAtPoint;
+            HostFreeBlock(e);
+            e = next;
+        }
+        point->EdgeList.Head = point->EdgeList.Tail = nullptr;
+    }
+}
+
+void QY_FreeEdgeList(ObjectRecord* object) {
+    if (!object || !object->Geometry) return;
+    ObjectGeometry* g = object->Geometry;
+    if (g->Points) FreePointEdgeLists(g->Points, static_cast<int32_t>(g->PointCount));
+    HostFreeBlock(g->UniqueEdges);
+    g->UniqueEdges = nullptr;
+}
+
+int32_t QY_EdgeListCreate(ObjectRecord* object) {
+    if (!object || !object->Geometry) return 1;
+    ObjectGeometry* g = object->Geometry;
+    // A rebuild starts clean: older half-edges point at vertices that may be gone.
+    QY_FreeEdgeList(object);
+    g->UniqueEdgeCount = 0;
+    bool made = true;
+    for (uint32_t p = 0; made && g->Polygons && p < g->PolygonCount; ++p) {
+        PolygonRecord* polygon = g->Polygons[p];
+        if (!polygon) continue;
+        for (uint32_t v = 0; made && v < polygon->VertexCount; ++v) {
+            if (!polygon->Vertices || !polygon->Vertices[v] || !polygon->Vertices[v]->Point) continue;
+            made = CreateEdge(object, polygon, static_cast<int32_t>(v), 1) != nullptr;
+        }
+    }
+    EdgeLink(object);
+    ComputeSmoothVertices(object);
+    return 1;
+}

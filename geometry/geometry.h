@@ -1,0 +1,85 @@
+// Geometry services: building points, polygons and surfaces, bounding boxes,
+// UV polygons, triangulation, normals and smoothing, half-edges, render
+// proxies and image reduction.
+#pragma once
+#include <cstdint>
+#include "host/geometry.h"
+#include "host/object_record.h"
+
+// Building.
+int32_t QY_ObjectGeometricCreate(ObjectRecord** out, const char* name);
+int32_t QY_SurfaceCreate(ObjectRecord* object, const char* name);
+int32_t QY_SurfaceSetDefault(SurfaceRecord* surface);
+PointRecord* QY_AddPoint(ObjectRecord* object, double x, double y, double z);
+int32_t QY_SetPoint(PointRecord* point, double x, double y, double z);
+PolygonRecord* QY_AddPolygon(ObjectRecord* object, uint16_t typeWord, int32_t count, const int32_t* indices,
+                             uint16_t surface);
+int32_t QY_ObjectEditEnd(ObjectRecord* object);
+int32_t QY_BoundingBoxInit(ObjectRecord* object);
+int32_t QY_BoundingBoxGet(PointRecord** points, int32_t count, PointRecord* box);
+void QY_GeometryGetType(uint16_t typeWord, uint16_t* out);
+void QY_GeometrySetType(uint16_t* typeWord, uint16_t kind);
+void QY_GeometryGetHighFlag(uint16_t typeWord, uint8_t* out);
+void QY_GeometrySetHighFlag(uint16_t* typeWord, uint8_t flag);
+void CreateDCUVPolys(ObjectRecord* object, int32_t mapIndex);
+void DeleteDCUVPolys(ObjectRecord* object, int32_t mapIndex);
+int32_t QY_AllocateCurveInfo(ObjectRecord* object);
+
+PointRecord* AllocPointRecord(ObjectRecord* object, int32_t index, uint32_t dataSize);
+int32_t ResizePointTable(ObjectRecord* object, uint32_t newCount);
+PolygonRecord* AllocPolygonRecord(ObjectRecord* object, int32_t index, uint32_t dataSize);
+int32_t ResizePolygonTable(ObjectRecord* object, uint32_t newCount);
+PolygonVertex* AllocPolygonVertex(PolygonRecord* polygon, PointRecord* point, int32_t position);
+int32_t ResizePolygonVertexTable(PolygonRecord* polygon, uint32_t newCount);
+void FreePolygonTable(PolygonRecord** table, int32_t count);
+void FreeSurfaceList(SurfaceRecord* first);
+
+// Triangulation. Both keep their results in buffers of their own, valid
+// until the same function is called again.
+constexpr int32_t TRIANGULATE_MAX_VERTICES = 4096;
+constexpr int32_t TRIANGULATE_MAX_TRIANGLES = 4096;
+int32_t QY_PolygonTriple(ObjectRecord* object, uint32_t* indices, int32_t n, uint32_t** triangles);
+int32_t QY_PolygonTriple2(ObjectRecord* object, uint32_t* indices, uint32_t* values, int32_t n,
+                          uint32_t** triangles, uint32_t** valueTriangles);
+int32_t PointInTriangle2D(const double* triangle, int32_t corners, const double* point);
+
+// Normals and smoothing.
+int32_t QY_NormalInit(ObjectRecord* object, uint32_t coordSet);
+int32_t QY_NormalUpdateWork(ObjectRecord* object, uint32_t coordSet);
+int32_t QY_NormalSetPolygonAll(ObjectRecord* object, uint32_t coordSet, uint32_t slotMode);
+int32_t QY_NormalUpdateFaceNormals(ObjectRecord* object, uint32_t coordSet);
+void UpdateVertexNormals(ObjectRecord* object);
+void ComputeSmoothVertices(ObjectRecord* object);
+int32_t ComputePolygonNormal(PointRecord** points, PolygonRecord* polygon, uint32_t coordSet, uint32_t slotMode);
+void PolygonNormalSlots(PolygonRecord* polygon, uint32_t slotMode, float** first, float** second);
+void PolygonNormalCorners(PointRecord** points, PolygonRecord* polygon, uint32_t coordSet, const double** a,
+                          const double** b, const double** c);
+// The smoothing test of a surface between two polygons (NULL: smoothing off).
+bool SmoothingPasses(const SurfaceRecord* surface, const PolygonRecord* p1, const PolygonRecord* p2);
+// The polygon's surface, or NULL when its number lies outside the table.
+SurfaceRecord* PolygonSurface(const ObjectGeometry* geometry, const PolygonRecord* polygon);
+
+// Half-edges.
+int32_t QY_EdgeListCreate(ObjectRecord* object);
+HalfEdge* CreateEdge(ObjectRecord* object, PolygonRecord* polygon, int32_t vertexIndex, uint32_t direction);
+void EdgeLink(ObjectRecord* object);
+void QY_FreeEdgeList(ObjectRecord* object);
+void EdgeListAppend(PointEdgeList* list, HalfEdge* edge);
+void PointEdgeAppend(PointEdgeList* list, HalfEdge* edge);
+void FreePointEdgeLists(PointRecord** points, int32_t count);
+
+// Render proxies.
+int32_t CreateCorvaneRenderProxyObject(RenderMesh* mesh, ObjectRecord* source);
+void FreeCorvaneRenderProxyObject(ObjectRecord** proxy);
+
+// Image reduction.
+void QY_cShrinkImage(const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeight, uint8_t* destination,
+                     uint32_t destinationWidth, int32_t destinationHeight, int32_t channels);
+void QY_fShrinkImage(const float* source, uint32_t sourceWidth, uint32_t sourceHeight, float* destination,
+                     uint32_t destinationWidth, int32_t destinationHeight, int32_t channels);
+void QY_sShrinkImage(const uint16_t* source, uint32_t sourceWidth, uint32_t sourceHeight, uint16_t* destination,
+                     uint32_t destinationWidth, int32_t destinationHeight, int32_t channels);
+// Per source pixel of an axis: {share in the current destination pixel,
+// share in the next one (-1: ends on the boundary)}. 2n doubles from the
+// general-purpose heap (free()), NULL on failure.
+double* ShrinkWeights(int32_t n, int32_t m, int32_t normalise);

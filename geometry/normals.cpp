@@ -1,0 +1,336 @@
+// Face, point and vertex normals, and the smoothing-angle marks.
+#include <cmath>
+#include <cstring>
+#include "geometry/geometry.h"
+
+namespace {
+
+bool HasFaceNormal(const PolygonRecord* polygon) { return (polygon->TypeWord & POLYGON_KIND_MASK) <= 1; }
+
+const double* CoordSet(const PointRecord* point, uint32_t coordSet) {
+    switch (coordSet) {
+    case 1: return point->Coords1;
+    case 2: return point->Coords2;
+    default: return point->Coords0;
+    }
+}
+
+// Length of a single-precision vector: the sum of squares in single
+// precision, its root in double.
+float Length(const float* v) {
+    float sum = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    return static_cast<float>(std::sqrt(static_cast<double>(sum)));
+}
+
+// Scales to unit length; a zero vector stays as it is.
+void Normalise(float* v) {
+    float length = Length(v);
+    if (length > 0.0f) {
+        float r = 1.0f / length;
+        v[0] *= r;
+        v[1] *= r;
+        v[2] *= r;
+    }
+}
+
+void Add(float* to, const float* v) {
+    to[0] += v[0];
+    to[1] += v[1];
+    to[2] += v[2];
+}
+
+void Copy(float* to, const float* v) { std::memcpy(to, v, 3 * sizeof(float)); }
+
+// Sum of the edge cross products (the Newell normal) over all vertices.
+bool NewellNormal(PointRecord** points, const PolygonRecord* polygon, uint32_t coordSet, double* n) {
+    (void)points;
+    n[0] = n[1] = n[2] = 0;
+    const uint32_t count = polygon->VertexCount;
+    for (uint32_t i = 0; i < count; ++i) {
+        const PolygonVertex* vi = polygon->Vertices[i];
+        const PolygonVertex* vj = polygon->Vertices[(i + 1) % count];
+        if (!vi || !vj || !vi->Point || !vj->Point) return false;
+        const double* p = CoordSet(vi->Point, coordSet);
+        const double* q = CoordSet(vj->Point, coordSet);
+        n[0] += (p[1] - q[1]) * (p[2] + q[2]);
+        n[1] += (p[2] - q[2]) * (p[0] + q[0]);
+        n[2] += (p[0] - q[0]) * (p[1] + q[1]);
+    }
+    return true;
+}
+
+// Polygons and points of an object that has both tables.
+ObjectGeometry* MeshOf(ObjectRecord* object) {
+    if (!object || !object->Geometry) return nullptr;
+    return object->Geometry;
+}
+
+bool SmoothingOn(const SurfaceRecord* surface) { return surface && (surface->SurfaceFlags & SURFACE_FLAG_SMOOTHING); }
+
+void FaceNormalsInto(ObjectRecord* object, uint32_t coordSet, uint32_t slotMode) {
+    ObjectGeometry* g = object->Geometry;
+    for (uint32_t i = 0; i < g->PolygonCount; ++i) {
+        PolygonRecord* polygon = g->Polygons[i];
+        if (polygon && HasFaceNormal(polygon)) ComputePolygonNormal(g->Points, polygon, coordSet, slotMode);
+    }
+}
+
+}  // namespace
+
+void PolygonNormalSlots(PolygonRecord* polygon, uint32_t slotMode, float** first, float** second) {
+    switch (slotMode) {
+    case 1: *first = *second = polygon->Normal1; break;
+    case 2:
+        *first = polygon->Normal0;
+        *second = polygon->Normal1;
+        break;
+    default: *first = *second = polygon->Normal0; break;
+    }
+}
+
+void PolygonNormalCorners(PointRecord** points, PolygonRecord* polygon, uint32_t coordSet, const double** a,
+                          const double** b, const double** c) {
+    (void)points;
+    const uint32_t count = polygon->VertexCount;
+    *a = CoordSet(polygon->Vertices[count - 1]->Point, coordSet);
+    *b = CoordSet(polygon->Vertices[0]->Point, coordSet);
+    *c = CoordSet(polygon->Vertices[1]->Point, coordSet);
+}
+
+int32_t ComputePolygonNormal(PointRecord** points, PolygonRecord* polygon, uint32_t coordSet, uint32_t slotMode) {
+    if (!points || !polygon) return 0;
+    float *first, *second;
+    PolygonNormalSlots(polygon, slotMode, &first, &second);
+    const uint32_t count = polygon->VertexCount;
+    bool usable = count >= 3 && polygon->Vertices;
+    for (uint32_t i = 0; usable && i < count; ++i) usable = polygon->Vertices[i] && polygon->Vertices[i]->Point;
+    if (!usable) {
+        std::memset(first, 0, 3 * sizeof(float));
+        std::memset(second, 0, 3 * sizeof(float));
+        return 1;
+    }
+    const double *A, *B, *C;
+    PolygonNormalCorners(points, polygon, coordSet, &A, &B, &C);
+    const double d1[3] = {A[0] - B[0], A[1] - B[1], A[2] - B[2]};
+    const double d2[3] = {A[0] - C[0], A[1] - C[1], A[2] - C[2]};
+    first[0] = static_cast<float>(d1[1] * d2[2] - d1[2] * d2[1]);
+    first[1] = static_cast<float>(d1[2] * d2[0] - d1[0] * d2[2]);
+    first[2] = static_cast<float>(d1[0] * d2[1] - d1[1] * d2[0]);
+    float length = Length(first);
+    if (count > 3) {
+        // A reflex or collinear first corner gives a short or reversed
+        // normal: the sum over all edges is right for every simple polygon.
+        double newell[3];
+        if (NewellNormal(points, polygon, coordSet, newell)) {
+            double dot = first[0] * newell[0] + first[1] * newell[1] + first[2] * newell[2];
+            if (1e-7 > length || dot < 0) {
+                for (int k = 0; k < 3; ++k) first[k] = static_cast<float>(newell[k]);
+                length = Length(first);
+            }
+        }
+    }
+    if (1e-7 > length) {
+        std::memset(first, 0, 3 * sizeof(float));
+        std::memset(second, 0, 3 * sizeof(float));
+        return 1;
+    }
+    float r = 1.0f / length;
+    float unit[3] = {first[0] * r, first[1] * r, first[2] * r};
+    Copy(first, unit);
+    Copy(second, unit);
+    return 1;
+}
+
+SurfaceRecord* PolygonSurface(const ObjectGeometry* geometry, const PolygonRecord* polygon) {
+    if (!geometry || !polygon || !geometry->SurfaceTable) return nullptr;
+    if (polygon->Surface < 1 || polygon->Surface > geometry->SurfaceCount) return nullptr;
+    return geometry->SurfaceTable[polygon->Surface - 1];
+}
+
+bool SmoothingPasses(const SurfaceRecord* surface, const PolygonRecord* p1, const PolygonRecord* p2) {
+    if (!SmoothingOn(surface)) return false;
+    if (surface->SmoothingAngle > 179.9f) return true;
+    if (surface->SmoothingAngle < 0.001f) return false;
+    float dot = p1->Normal1[0] * p2->Normal1[0] + p1->Normal1[1] * p2->Normal1[1] + p1->Normal1[2] * p2->Normal1[2];
+    return static_cast<double>(std::fabs(dot)) >= static_cast<double>(surface->SmoothingCos);
+}
+
+int32_t QY_NormalSetPolygonAll(ObjectRecord* object, uint32_t coordSet, uint32_t slotMode) {
+    ObjectGeometry* g = MeshOf(object);
+    if (!g || !g->Points || !g->Polygons) return 0;
+    FaceNormalsInto(object, coordSet, slotMode);
+    return 1;
+}
+
+int32_t QY_NormalUpdateFaceNormals(ObjectRecord* object, uint32_t coordSet) {
+    ObjectGeometry* g = MeshOf(object);
+    if (!g) return 0;
+    if (g->PolygonCount == 0 || !g->Polygons) return 1;
+    if (!g->Points) return 1;
+    FaceNormalsInto(object, coordSet, 1);
+    return 1;
+}
+
+int32_t QY_NormalInit(ObjectRecord* object, uint32_t coordSet) {
+    ObjectGeometry* g = MeshOf(object);
+    if (!g) return 0;
+    for (uint32_t i = 0; g->Points && i < g->PointCount; ++i) {
+        if (PointRecord* p = g->Points[i]) {
+            std::memset(p->Normal0, 0, sizeof p->Normal0);
+            std::memset(p->Normal1, 0, sizeof p->Normal1);
+        }
+    }
+    for (uint32_t i = 0; g->Points && g->Polygons && i < g->PolygonCount; ++i) {
+        PolygonRecord* polygon = g->Polygons[i];
+        if (!polygon || !HasFaceNormal(polygon)) continue;
+        ComputePolygonNormal(g->Points, polygon, coordSet, 2);
+        for (uint32_t v = 0; v < polygon->VertexCount; ++v) {
+            PolygonVertex* vertex = polygon->Vertices[v];
+            if (!vertex || !vertex->Point) continue;
+            Add(vertex->Point->Normal0, polygon->Normal0);
+            Copy(vertex->Point->Normal1, vertex->Point->Normal0);
+        }
+    }
+    for (uint32_t i = 0; g->Points && i < g->PointCount; ++i) {
+        if (PointRecord* p = g->Points[i]) {
+            Normalise(p->Normal0);
+            Copy(p->Normal1, p->Normal0);
+        }
+    }
+    UpdateVertexNormals(object);
+    return 1;
+}
+
+int32_t QY_NormalUpdateWork(ObjectRecord* object, uint32_t coordSet) {
+    if (!object) return 0;
+    if (!(object->UpdateFlags & OBJECT_UPDATE_NORMALS)) return 0;
+    object->UpdateFlags &= ~OBJECT_UPDATE_NORMALS;
+    ObjectGeometry* g = object->Geometry;
+    if (!g) return 0;
+    for (uint32_t i = 0; g->Points && i < g->PointCount; ++i)
+        if (PointRecord* p = g->Points[i]) std::memset(p->Normal1, 0, sizeof p->Normal1);
+    for (uint32_t i = 0; g->Points && g->Polygons && i < g->PolygonCount; ++i) {
+        PolygonRecord* polygon = g->Polygons[i];
+        if (!polygon || !HasFaceNormal(polygon)) continue;
+        ComputePolygonNormal(g->Points, polygon, coordSet, 1);
+        for (uint32_t v = 0; v < polygon->VertexCount; ++v) {
+            PolygonVertex* vertex = polygon->Vertices[v];
+            if (vertex && vertex->Point) Add(vertex->Point->Normal1, polygon->Normal1);
+        }
+    }
+    for (uint32_t i = 0; g->Points && i < g->PointCount; ++i)
+        if (PointRecord* p = g->Points[i]) Normalise(p->Normal1);
+    UpdateVertexNormals(object);
+    return 1;
+}
+
+void UpdateVertexNormals(ObjectRecord* object) {
+    ObjectGeometry* g = MeshOf(object);
+    if (!g || !g->Polygons) return;
+    const bool hard = (object->Flags & OBJECT_FLAG_HARD_EDGES) != 0;
+    for (uint32_t i = 0; i < g->PolygonCount; ++i) {
+        PolygonRecord* polygon = g->Polygons[i];
+        if (!polygon) continue;
+        const bool smooth = SmoothingOn(PolygonSurface(g, polygon));
+        for (uint32_t v = 0; v < polygon->VertexCount; ++v) {
+            PolygonVertex* vertex = polygon->Vertices[v];
+            if (!vertex) continue;
+            vertex->VertexFlags &= ~VERTEX_FLAG_ACCUMULATED;
+            const PointRecord* point = vertex->Point;
+            bool own = !smooth || !point ||
+                       (hard && (vertex->VertexFlags & VERTEX_FLAG_HARD) && (point->PointFlags & POINT_FLAG_HARD));
+            Copy(vertex->Normal, own ? polygon->Normal1 : point->Normal1);
+        }
+    }
+    if (!hard || !g->Points) return;
+
+    // A hard vertex adds the normals of the neighbouring polygons that lie
+    // within its surface's angle. Made twins repeat a polygon already met
+    // through its own half-edge: they are skipped on both sides.
+    for (uint32_t i = 0; i < g->PointCount; ++i) {
+        PointRecord* point = g->Points[i];
+        if (!point || !(point->PointFlags & POINT_FLAG_HARD)) continue;
+        for (HalfEdge* e1 = point->EdgeList.Head; e1; e1 = e1->NextAtPoint) {
+            if (e1->Direction == HALF_EDGE_MADE_TWIN || !e1->From || !(e1->From->VertexFlags & VERTEX_FLAG_HARD))
+                continue;
+            const PolygonRecord* p1 = e1->Polygon;
+            const SurfaceRecord* s1 = PolygonSurface(g, p1);
+            if (!p1 || !SmoothingOn(s1)) continue;
+            for (HalfEdge* e2 = point->EdgeList.Head; e2; e2 = e2->NextAtPoint) {
+                const PolygonRecord* p2 = e2->Polygon;
+                if (e2->Direction == HALF_EDGE_MADE_TWIN || !p2 || p2 == p1) continue;
+                if (SmoothingPasses(s1, p1, p2)) {
+                    Add(e1->From->Normal, p2->Normal1);
+                    e1->From->VertexFlags |= VERTEX_FLAG_ACCUMULATED;
+                }
+            }
+        }
+    }
+    for (uint32_t i = 0; i < g->PolygonCount; ++i) {
+        PolygonRecord* polygon = g->Polygons[i];
+        if (!polygon || !SmoothingOn(PolygonSurface(g, polygon))) continue;
+        for (uint32_t v = 0; v < polygon->VertexCount; ++v) {
+            PolygonVertex* vertex = polygon->Vertices[v];
+            if (vertex && (vertex->VertexFlags & VERTEX_FLAG_ACCUMULATED)) Normalise(vertex->Normal);
+        }
+    }
+}
+
+void ComputeSmoothVertices(ObjectRecord* object) {
+    ObjectGeometry* g = MeshOf(object);
+    if (!g || g->PolygonCount == 0 || !g->Polygons) return;
+    object->Flags &= ~OBJECT_FLAG_HARD_EDGES;
+    for (uint32_t i = 0; g->SurfaceTable && i < g->SurfaceCount; ++i) {
+        if (SurfaceRecord* s = g->SurfaceTable[i])
+            s->SmoothingCos = static_cast<float>(std::cos(static_cast<double>(s->SmoothingAngle) * 0.0174532925));
+    }
+    constexpr uint16_t kVertexMarks = VERTEX_FLAG_ACCUMULATED | VERTEX_FLAG_HARD;
+    auto clearMarks = [](HalfEdge* e) {
+        e->EdgeFlags &= ~EDGE_FLAG_SMOOTH_MARKS;
+        if (e->From) e->From->VertexFlags &= ~kVertexMarks;
+        if (e->To) e->To->VertexFlags &= ~kVertexMarks;
+    };
+    for (uint32_t i = 0; g->Points && i < g->PointCount; ++i) {
+        PointRecord* point = g->Points[i];
+        if (!point) continue;
+        point->PointFlags &= ~POINT_FLAG_HARD;
+        for (HalfEdge* e = point->EdgeList.Head; e; e = e->NextAtPoint) {
+            clearMarks(e);
+            if (e->Twin) clearMarks(e->Twin);
+        }
+    }
+    bool anyHard = false;
+    auto makeHard = [&](HalfEdge* e, PointRecord* point) {
+        if (e->From) e->From->VertexFlags |= VERTEX_FLAG_HARD;
+        point->PointFlags |= POINT_FLAG_HARD;
+        anyHard = true;
+    };
+    for (uint32_t i = 0; g->Points && i < g->PointCount; ++i) {
+        PointRecord* point = g->Points[i];
+        if (!point) continue;
+        for (HalfEdge* e1 = point->EdgeList.Head; e1; e1 = e1->NextAtPoint) {
+            const PolygonRecord* p1 = e1->Polygon;
+            if (!p1) continue;
+            bool found = false;
+            for (HalfEdge* e2 = e1->NextAtPoint; e2; e2 = e2->NextAtPoint) {
+                const PolygonRecord* p2 = e2->Polygon;
+                if (found) {
+                    if (e2->From) e2->From->VertexFlags |= VERTEX_FLAG_HARD;
+                    continue;
+                }
+                if (!p2) continue;
+                if (!SmoothingPasses(PolygonSurface(g, p1), p1, p2)) {
+                    makeHard(e1, point);
+                    found = true;
+                }
+                if (!SmoothingPasses(PolygonSurface(g, p2), p1, p2)) {
+                    makeHard(e2, point);
+                    found = true;
+                }
+            }
+        }
+    }
+    if (anyHard) object->Flags |= OBJECT_FLAG_HARD_EDGES;
+    object->UpdateFlags |= OBJECT_UPDATE_NORMALS;
+    QY_NormalUpdateWork(object, 1);
+}

@@ -1,0 +1,425 @@
+// Points, polygons, surfaces, bounding boxes, type words, UV polygons, curve
+// records and their release.
+#include <cstdlib>
+#include <cstring>
+#include "geometry/geometry.h"
+#include "mode/host.h"
+#include "mode/host_names.h"
+
+namespace {
+
+ObjectGeometry* GeometryOf(ObjectRecord* object) { return object ? object->Geometry : nullptr; }
+
+// Grows or makes a table of pointers to newCount entries; entries past
+// oldCount are cleared. A failed growth keeps the old table.
+template <class T>
+int32_t ResizeTable(T**& table, uint32_t oldCount, uint32_t newCount) {
+    if (newCount == 0) return 0;
+    if (table) {
+        T** grown = static_cast<T**>(HostReallocBlock(table, uint64_t(newCount) * sizeof(T*)));
+        if (!grown) {
+            ReportOutOfMemory();
+            return 0;
+        }
+        table = grown;
+        if (newCount > oldCount) std::memset(table + oldCount, 0, (newCount - oldCount) * sizeof(T*));
+        return 1;
+    }
+    T** fresh = static_cast<T**>(HostAllocBlock(newCount, sizeof(T*)));
+    if (!fresh) {
+        ReportOutOfMemory();
+        return 0;
+    }
+    table = fresh;
+    return 1;
+}
+
+bool SameNameIgnoringCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return false;
+        if (x == 0) return true;
+    }
+}
+
+void FreePolygon(PolygonRecord* polygon) {
+    if (!polygon) return;
+    HostFreeBlock(polygon->Data);
+    if (polygon->Vertices) {
+        for (uint32_t i = 0; i < polygon->VertexCount; ++i) {
+            PolygonVertex* vertex = polygon->Vertices[i];
+            if (!vertex) continue;
+            HostFreeBlock(vertex->Curve);
+            HostFreeBlock(vertex->Extra);
+            HostFreeBlock(vertex);
+        }
+        HostFreeBlock(polygon->Vertices);
+    }
+    HostFreeBlock(polygon);
+}
+
+}  // namespace
+
+int32_t ResizePointTable(ObjectRecord* object, uint32_t newCount) {
+    ObjectGeometry* g = GeometryOf(object);
+    if (!g) return 0;
+    return ResizeTable(g->Points, g->PointCount, newCount);
+}
+
+int32_t ResizePolygonTable(ObjectRecord* object, uint32_t newCount) {
+    ObjectGeometry* g = GeometryOf(object);
+    if (!g) return 0;
+    return ResizeTable(g->Polygons, g->PolygonCount, newCount);
+}
+
+int32_t ResizePolygonVertexTable(PolygonRecord* polygon, uint32_t newCount) {
+    if (!polygon) return 0;
+    return ResizeTable(polygon->Vertices, polygon->VertexCount, newCount);
+}
+
+PointRecord* AllocPointRecord(ObjectRecord* object, int32_t index, uint32_t dataSize) {
+    ObjectGeometry* g = GeometryOf(object);
+    if (!g || !g->Points || index < 0) return nullptr;
+    auto* point = static_cast<PointRecord*>(HostAllocBlock(1, sizeof(PointRecord)));
+    if (!point) {
+        ReportOutOfMemory();
+        return nullptr;
+    }
+    if (dataSize) {
+        point->Data = HostAllocBlock(1, dataSize);
+        if (!point->Data) {
+            // A point without its data never enters the table.
+            HostFreeBlock(point);
+            ReportOutOfMemory();
+            return nullptr;
+        }
+    }
+    point->Index = static_cast<uint32_t>(index);
+    g->Points[index] = point;
+    return point;
+}
+
+int32_t QY_SetPoint(PointRecord* point, double x, double y, double z) {
+    if (!point) return 0;
+    double* sets[3] = {point->Coords0, point->Coords1, point->Coords2};
+    for (double* c : sets) {
+        c[0] = x;
+        c[1] = y;
+        c[2] = z;
+    }
+    point->Weight = 1.0f;
+    return 1;
+}
+
+PointRecord* QY_AddPoint(ObjectRecord* object, double x, double y, double z) {
+    ObjectGeometry* g = GeometryOf(object);
+    if (!g) return nullptr;
+    if (!ResizePointTable(object, g->PointCount + 1)) return nullptr;
+    PointRecord* point = AllocPointRecord(object, static_cast<int32_t>(g->PointCount), g->PointDataSize);
+    if (!point) return nullptr;
+    QY_SetPoint(point, x, y, z);
+    ++g->PointCount;
+    return point;
+}
+
+void QY_GeometryGetType(uint16_t typeWord, uint16_t* out) {
+    if (out) *out = typeWord & POLYGON_KIND_MASK;
+}
+
+void QY_GeometrySetType(uint16_t* typeWord, uint16_t kind) {
+    if (typeWord) *typeWord = static_cast<uint16_t>((*typeWord & ~POLYGON_KIND_MASK) | kind);
+}
+
+void QY_GeometryGetHighFlag(uint16_t typeWord, uint8_t* out) {
+    (void)typeWord;
+    if (out) *out = 0;
+}
+
+void QY_GeometrySetHighFlag(uint16_t* typeWord, uint8_t flag) {
+    if (typeWord) *typeWord = static_cast<uint16_t>((*typeWord & 0x3FF) | (uint16_t(flag) << 8));
+}
+
+PolygonRecord* AllocPolygonRecord(ObjectRecord* object, int32_t index, uint32_t dataSize) {
+    ObjectGeometry* g = GeometryOf(object);
+    if (!g || !g->Polygons || index < 0) return nullptr;
+    auto* polygon = static_cast<PolygonRecord*>(HostAllocBlock(1, sizeof(PolygonRecord)));
+    if (!polygon) {
+        ReportOutOfMemory();
+        return nullptr;
+    }
+    if (dataSize) {
+        polygon->Data = HostAllocBlock(1, dataSize);
+        if (!polygon->Data) {
+            HostFreeBlock(polygon);
+            ReportOutOfMemory();
+            return nullptr;
+        }
+    }
+    polygon->Index = static_cast<uint32_t>(index);
+    polygon->TypeWord = 0;
+    QY_GeometrySetType(&polygon->TypeWord, 0);
+    g->Polygons[index] = polygon;
+    return polygon;
+}
+
+PolygonVertex* AllocPolygonVertex(PolygonRecord* polygon, PointRecord* point, int32_t position) {
+    if (!polygon || !polygon->Vertices || position < 0) return nullptr;
+    auto* vertex = static_cast<PolygonVertex*>(HostAllocBlock(1, sizeof(PolygonVertex)));
+    if (!vertex) {
+        ReportOutOfMemory();
+        return nullptr;
+    }
+    vertex->Position = static_cast<uint16_t>(position);
+    vertex->Point = point;
+    polygon->Vertices[position] = vertex;
+    return vertex;
+}
+
+PolygonRecord* QY_AddPolygon(ObjectRecord* object, uint16_t typeWord, int32_t count, const int32_t* indices,
+                             uint16_t surface) {
+    ObjectGeometry* g = GeometryOf(object);
+    if (!g) return nullptr;
+    // Indices come from files: refuse a bad polygon before anything changes.
+    if (count < 0 || count > 0xFFFF || (count > 0 && (!indices || !g->Points))) return nullptr;
+    for (int32_t i = 0; i < count; ++i)
+        if (indices[i] < 0 || static_cast<uint32_t>(indices[i]) >= g->PointCount) return nullptr;
+
+    if (!ResizePolygonTable(object, g->PolygonCount + 1)) return nullptr;
+    PolygonRecord* polygon = AllocPolygonRecord(object, static_cast<int32_t>(g->PolygonCount), g->PolygonDataSize);
+    if (!polygon) return nullptr;
+    polygon->TypeWord = typeWord;
+    polygon->Surface = surface;
+    if (count > 0) {
+        bool built = ResizePolygonVertexTable(polygon, polygon->VertexCount + static_cast<uint32_t>(count)) != 0;
+        for (int32_t i = 0; built && i < count; ++i)
+            built = AllocPolygonVertex(polygon, g->Points[indices[i]], i) != nullptr;
+        if (!built) {
+            // Nothing of a half-built polygon stays behind the counters.
+            polygon->VertexCount = static_cast<uint32_t>(count);
+            g->Polygons[g->PolygonCount] = nullptr;
+            FreePolygon(polygon);
+            return nullptr;
+        }
+    }
+    polygon->VertexCount += static_cast<uint32_t>(count);
+    ++g->PolygonTotal;
+    ++g->PolygonCount;
+    return polygon;
+}
+
+int32_t QY_SurfaceSetDefault(SurfaceRecord* surface) {
+    if (!surface) return 0;
+    surface->Colour[0] = surface->Colour[1] = surface->Colour[2] = 200;
+    surface->ColourF[0] = surface->ColourF[1] = surface->ColourF[2] = 200.0f / 255.0f;
+    const float params[5] = {0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    std::memcpy(surface->Params, params, sizeof params);
+    surface->SurfaceFlags = SURFACE_FLAG_SMOOTHING;
+    surface->Param6 = 0.25f;
+    surface->Param7 = 1.0f;
+    surface->SmoothingAngle = 89.5f;
+    surface->Param8 = 0;
+    return 1;
+}
+
+int32_t QY_SurfaceCreate(ObjectRecord* object, const char* name) {
+    if (!object) return 1;
+    ObjectGeometry* g = object->Geometry;
+    if (!g) return 0;
+    if (!name) name = "Default";
+    SurfaceRecord* last = nullptr;
+    for (SurfaceRecord* s = g->SurfaceList; s; s = s->Next) {
+        if (s->Name && SameNameIgnoringCase(s->Name, name)) return 0;
+        last = s;
+    }
+    auto* surface = static_cast<SurfaceRecord*>(HostAllocBlock(1, sizeof(SurfaceRecord)));
+    if (!surface) {
+        ReportOutOfMemory();
+        return 0;
+    }
+    surface->Name = HostStrDup(name);
+    if (!surface->Name) {
+        HostFreeBlock(surface);
+        ReportOutOfMemory();
+        return 0;
+    }
+    if (last)
+        last->Next = surface;
+    else
+        g->SurfaceList = surface;
+    ++g->SurfaceCount;
+    QY_SurfaceSetDefault(surface);
+    return 1;
+}
+
+int32_t QY_BoundingBoxGet(PointRecord** points, int32_t count, PointRecord* box) {
+    if (!points || !box) return 0;
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    bool first = true;
+    for (int32_t i = 0; i < count; ++i) {
+        const PointRecord* p = points[i];
+        if (!p) continue;
+        for (int k = 0; k < 3; ++k) {
+            double v = p->Coords0[k];
+            if (first) {
+                lo[k] = hi[k] = v;
+            } else {
+                if (v > hi[k]) hi[k] = v;
+                if (v < lo[k]) lo[k] = v;
+            }
+        }
+        first = false;
+    }
+    // Per corner: which of min (0) or max (1) for x, y, z of Coords0; Coords1
+    // is the same corner with the other x.
+    static constexpr uint8_t kCorners[8][3] = {
+        {0, 1, 1}, {1, 1, 1}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {1, 0, 1},
+    };
+    for (int c = 0; c < 8; ++c) {
+        for (int k = 0; k < 3; ++k) box[c].Coords0[k] = kCorners[c][k] ? hi[k] : lo[k];
+        box[c].Coords1[0] = kCorners[c][0] ? lo[0] : hi[0];
+        box[c].Coords1[1] = box[c].Coords0[1];
+        box[c].Coords1[2] = box[c].Coords0[2];
+    }
+    return 1;
+}
+
+int32_t QY_BoundingBoxInit(ObjectRecord* object) {
+    if (!object || !object->Geometry) return 0;
+    for (PointRecord& corner : object->Geometry->BoundingBox) {
+        std::memset(corner.Coords0, 0, sizeof corner.Coords0);
+        std::memset(corner.Coords1, 0, sizeof corner.Coords1);
+    }
+    return 1;
+}
+
+int32_t QY_ObjectEditEnd(ObjectRecord* object) {
+    ObjectGeometry* g = GeometryOf(object);
+    if (!g) return 0;
+    HostFreeBlock(g->SurfaceTable);
+    g->SurfaceTable = nullptr;
+    if (g->SurfaceCount == 0) return 0;
+    g->SurfaceTable = static_cast<SurfaceRecord**>(HostAllocBlock(g->SurfaceCount, sizeof(SurfaceRecord*)));
+    if (!g->SurfaceTable) {
+        ReportOutOfMemory();
+        return 0;
+    }
+    uint32_t i = 0;
+    for (SurfaceRecord* s = g->SurfaceList; s && i < g->SurfaceCount; s = s->Next, ++i) {
+        g->SurfaceTable[i] = s;
+        s->Tag = TAG_SURFACE_RECORD;
+        s->Index = i;
+        s->ObjectID = object->MasterID;
+    }
+    QY_BoundingBoxGet(g->Points, static_cast<int32_t>(g->PointCount), g->BoundingBox);
+    // The hard-vertex marks are taken from the face normals: give them first.
+    QY_NormalSetPolygonAll(object, 0, 2);
+    QY_EdgeListCreate(object);
+    QY_NormalInit(object, 0);
+    if (NotifyModes) NotifyModes(nullptr, object, 11, 0x800);
+    return 1;
+}
+
+void CreateDCUVPolys(ObjectRecord* object, int32_t mapIndex) {
+    ObjectGeometry* g = GeometryOf(object);
+    if (!g || !g->UVMaps || mapIndex < 0 || mapIndex >= g->UVMapCount) return;
+    UVMapRecord* map = g->UVMaps[mapIndex];
+    if (!map || map->DiscCount == 0 || g->PolygonCount == 0 || !g->Polygons) return;
+    if (!map->PolyUVs) {
+        map->PolyUVs = static_cast<PolyUVEntry**>(std::calloc(g->PolygonCount, sizeof(PolyUVEntry*)));
+        if (!map->PolyUVs) return;
+    }
+    for (uint32_t p = 0; p < g->PolygonCount; ++p) {
+        PolygonRecord* polygon = g->Polygons[p];
+        if (!polygon) continue;
+        PolyUVEntry*& uvs = map->PolyUVs[p];
+        if (!uvs) uvs = static_cast<PolyUVEntry*>(std::calloc(polygon->VertexCount ? polygon->VertexCount : 1,
+                                                              sizeof(PolyUVEntry)));
+        if (!uvs) continue;
+        for (uint32_t v = 0; v < polygon->VertexCount; ++v) {
+            uvs[v].u = uvs[v].v = -1.0f;
+            const PolygonVertex* vertex = polygon->Vertices[v];
+            const PointRecord* point = vertex ? vertex->Point : nullptr;
+            if (map->PointUVs && point && point->Index < g->PointCount && map->PointUVs[point->Index]) {
+                uvs[v].u = map->PointUVs[point->Index]->u;
+                uvs[v].v = map->PointUVs[point->Index]->v;
+            }
+        }
+    }
+    for (uint32_t e = 0; map->DiscEntries && e < map->DiscCount; ++e) {
+        const DiscUVEntry& entry = map->DiscEntries[e];
+        const PolygonRecord* polygon = entry.Polygon;
+        if (!polygon || polygon->Index >= g->PolygonCount || g->Polygons[polygon->Index] != polygon) continue;
+        PolyUVEntry* uvs = map->PolyUVs[polygon->Index];
+        if (!uvs) continue;
+        for (uint32_t v = 0; v < polygon->VertexCount; ++v) {
+            if (polygon->Vertices[v] && polygon->Vertices[v]->Point == entry.Point) {
+                uvs[v].u = entry.u;
+                uvs[v].v = entry.v;
+                break;
+            }
+        }
+    }
+    for (uint32_t p = 0; p < g->PolygonCount; ++p) {
+        PolyUVEntry*& uvs = map->PolyUVs[p];
+        const PolygonRecord* polygon = g->Polygons[p];
+        if (!uvs || !polygon) continue;
+        for (uint32_t v = 0; v < polygon->VertexCount; ++v) {
+            if (uvs[v].u < 0.0f) {
+                std::free(uvs);
+                uvs = nullptr;
+                break;
+            }
+        }
+    }
+}
+
+void DeleteDCUVPolys(ObjectRecord* object, int32_t mapIndex) {
+    ObjectGeometry* g = GeometryOf(object);
+    if (!g || !g->UVMaps || mapIndex < 0 || mapIndex >= g->UVMapCount) return;
+    UVMapRecord* map = g->UVMaps[mapIndex];
+    if (!map || !map->PolyUVs) return;
+    for (uint32_t p = 0; p < g->PolygonCount; ++p) std::free(map->PolyUVs[p]);
+    std::free(map->PolyUVs);
+    map->PolyUVs = nullptr;
+}
+
+int32_t QY_AllocateCurveInfo(ObjectRecord* object) {
+    ObjectGeometry* g = GeometryOf(object);
+    if (!g || g->PointCount < 3 || g->PolygonCount == 0 || !g->Polygons) return 0;
+    for (uint32_t p = 0; p < g->PolygonCount; ++p) {
+        PolygonRecord* polygon = g->Polygons[p];
+        if (!polygon || !polygon->Vertices) continue;
+        for (uint32_t v = 0; v < polygon->VertexCount; ++v) {
+            PolygonVertex* vertex = polygon->Vertices[v];
+            if (!vertex) continue;
+            if (vertex->Curve) return 1;
+            vertex->Curve = HostAllocBlock(1, CURVE_RECORD_SIZE);
+            if (!vertex->Curve) {
+                ReportOutOfMemory();
+                return 0;
+            }
+        }
+    }
+    return 1;
+}
+
+void FreePolygonTable(PolygonRecord** table, int32_t count) {
+    if (!table) return;
+    for (int32_t i = 0; i < count; ++i) FreePolygon(table[i]);
+    HostFreeBlock(table);
+}
+
+void FreeSurfaceList(SurfaceRecord* first) {
+    while (first) {
+        SurfaceRecord* next = first->Next;
+        HostFreeBlock(first->Name);
+        HostFreeBlock(first->OwnedText);
+        HostFreeBlock(first->OwnedData);
+        if (qyDataInstanceFreeAll) qyDataInstanceFreeAll(first);
+        if (ClearList) ClearList(&first->List);
+        HostFreeBlock(first);
+        first = next;
+    }
+}
