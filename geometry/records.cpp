@@ -34,6 +34,22 @@ int32_t ResizeTable(T**& table, uint32_t oldCount, uint32_t newCount) {
     return 1;
 }
 
+// A zero-filled record with its own data block of dataSize bytes (none for
+// 0). A record whose data cannot be had is not made at all.
+template <class T>
+T* AllocRecordWithData(uint32_t dataSize) {
+    auto* record = static_cast<T*>(HostAllocBlock(1, sizeof(T)));
+    if (record && dataSize) {
+        record->Data = HostAllocBlock(1, dataSize);
+        if (!record->Data) {
+            HostFreeBlock(record);
+            record = nullptr;
+        }
+    }
+    if (!record) ReportOutOfMemory();
+    return record;
+}
+
 bool SameNameIgnoringCase(const char* a, const char* b) {
     for (;; ++a, ++b) {
         unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
@@ -82,20 +98,8 @@ int32_t ResizePolygonVertexTable(PolygonRecord* polygon, uint32_t newCount) {
 PointRecord* AllocPointRecord(ObjectRecord* object, int32_t index, uint32_t dataSize) {
     ObjectGeometry* g = GeometryOf(object);
     if (!g || !g->Points || index < 0) return nullptr;
-    auto* point = static_cast<PointRecord*>(HostAllocBlock(1, sizeof(PointRecord)));
-    if (!point) {
-        ReportOutOfMemory();
-        return nullptr;
-    }
-    if (dataSize) {
-        point->Data = HostAllocBlock(1, dataSize);
-        if (!point->Data) {
-            // A point without its data never enters the table.
-            HostFreeBlock(point);
-            ReportOutOfMemory();
-            return nullptr;
-        }
-    }
+    auto* point = AllocRecordWithData<PointRecord>(dataSize);
+    if (!point) return nullptr;
     point->Index = static_cast<uint32_t>(index);
     g->Points[index] = point;
     return point;
@@ -144,19 +148,8 @@ void QY_GeometrySetHighFlag(uint16_t* typeWord, uint8_t flag) {
 PolygonRecord* AllocPolygonRecord(ObjectRecord* object, int32_t index, uint32_t dataSize) {
     ObjectGeometry* g = GeometryOf(object);
     if (!g || !g->Polygons || index < 0) return nullptr;
-    auto* polygon = static_cast<PolygonRecord*>(HostAllocBlock(1, sizeof(PolygonRecord)));
-    if (!polygon) {
-        ReportOutOfMemory();
-        return nullptr;
-    }
-    if (dataSize) {
-        polygon->Data = HostAllocBlock(1, dataSize);
-        if (!polygon->Data) {
-            HostFreeBlock(polygon);
-            ReportOutOfMemory();
-            return nullptr;
-        }
-    }
+    auto* polygon = AllocRecordWithData<PolygonRecord>(dataSize);
+    if (!polygon) return nullptr;
     polygon->Index = static_cast<uint32_t>(index);
     polygon->TypeWord = 0;
     QY_GeometrySetType(&polygon->TypeWord, 0);
