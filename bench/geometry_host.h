@@ -10,6 +10,7 @@
 #include "mode/host.h"
 #include "mode/host_binding.h"
 #include "mode/host_names.h"
+#include "objects/objects.h"
 
 namespace bench_host {
 
@@ -62,23 +63,6 @@ inline ObjectRecord* MakeObject() {
     return object;
 }
 
-inline void Release(ObjectRecord* object) {
-    if (ObjectGeometry* g = object->Geometry) {
-        FreeSurfaceList(g->SurfaceList);
-        HostFreeBlock(g->SurfaceTable);
-        if (g->Points) {
-            QY_FreeEdgeList(object);
-            for (uint32_t i = 0; i < g->PointCount; ++i) {
-                if (!g->Points[i]) continue;
-                HostFreeBlock(g->Points[i]->Data);
-                HostFreeBlock(g->Points[i]);
-            }
-            HostFreeBlock(g->Points);
-        }
-        FreePolygonTable(g->Polygons, static_cast<int32_t>(g->PolygonCount));
-        HostFreeBlock(g);
-    }
-    HostFreeBlock(object);
-}
+inline void Release(ObjectRecord* object) { QY_FreeObject(&object); }
 
 }  // namespace bench_host

@@ -1,12 +1,3 @@
-// Geometry releases the object records call; the geometry code fills them.
+// The geometry releases the object records call.
 #pragma once
-#include <cstdint>
-
-struct ObjectRecord;
-struct SurfaceRecord;
-struct PolygonRecord;
-
-void FreeSurfaceList(SurfaceRecord* first);
-void DeleteDCUVPolys(ObjectRecord* object, int32_t mapIndex);
-void FreePolygonTable(PolygonRecord** table, int32_t count);
-void QY_FreeEdgeList(ObjectRecord* object);
+#include "geometry/geometry.h"

@@ -1,6 +1,7 @@
 // The stand-in host's geometry services and commands.
 #include "hostsim/sim_geometry.h"
 #include <charconv>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -93,6 +94,67 @@ void* AppendListNode(void* list, uint64_t size) {
     return node;
 }
 
+void ReleaseGeometry(ObjectRecord* object) {
+    ObjectGeometry* g = object ? object->Geometry : nullptr;
+    if (!g) return;
+    Host& h = Host::Get();
+    if (!object->LoaderServer) {
+        for (SurfaceRecord* s = g->SurfaceList; s;) {
+            SurfaceRecord* next = s->Next;
+            h.Free(s->Name);
+            h.Free(s->OwnedText);
+            h.Free(s->OwnedData);
+            DataInstanceFreeAll(s);
+            ClearList(&s->List);
+            h.Free(s);
+            s = next;
+        }
+        h.Free(g->SurfaceTable);
+    }
+    for (int32_t m = 0; g->UVMaps && m < g->UVMapCount; ++m) {
+        UVMapRecord* map = g->UVMaps[m];
+        if (!map) continue;
+        for (uint32_t p = 0; map->PolyUVs && p < g->PolygonCount; ++p) std::free(map->PolyUVs[p]);
+        std::free(map->PolyUVs);
+        h.Free(map->OwnedBlock1);
+        h.Free(map->OwnedBlock2);
+        h.Free(map->DiscEntries);
+        h.Free(map->PointUVs);
+        h.Free(map);
+    }
+    h.Free(g->UVMaps);
+    for (uint32_t i = 0; g->Points && i < g->PointCount; ++i) {
+        PointRecord* point = g->Points[i];
+        if (!point) continue;
+        for (HalfEdge* e = point->EdgeList.Head; e;) {
+            HalfEdge* next = e->NextAtPoint;
+            h.Free(e);
+            e = next;
+        }
+        h.Free(point->Data);
+        h.Free(point);
+    }
+    h.Free(g->Points);
+    h.Free(g->UniqueEdges);
+    for (uint32_t i = 0; g->Polygons && i < g->PolygonCount; ++i) {
+        PolygonRecord* polygon = g->Polygons[i];
+        if (!polygon) continue;
+        for (uint32_t v = 0; polygon->Vertices && v < polygon->VertexCount; ++v) {
+            if (PolygonVertex* vertex = polygon->Vertices[v]) {
+                h.Free(vertex->Curve);
+                h.Free(vertex->Extra);
+                h.Free(vertex);
+            }
+        }
+        h.Free(polygon->Vertices);
+        h.Free(polygon->Data);
+        h.Free(polygon);
+    }
+    h.Free(g->Polygons);
+    h.Free(g);
+    object->Geometry = nullptr;
+}
+
 std::string SceneLineSuffix(const ObjectRecord* object) {
     if (!object || !object->Geometry) return "";
     return " points=" + std::to_string(object->Geometry->PointCount) +
@@ -103,11 +165,12 @@ std::string SceneLineSuffix(const ObjectRecord* object) {
 
 SIM_PROVIDER(GeometryServices) {
     Instances().clear();
+    host.Int("iAppearance_Flag", 0);
     host.AddFunction("qyDataInstanceFreeAll", &DataInstanceFreeAll);
     host.AddFunction("ClearList", &ClearList);
 }
 
-SIM_COMMAND("triangulate", "triangulate \"x,y,z\" \"x,y,z\" ...: ear-clip the polygon of these points") {
+SIM_COMMAND("triangulate", "triangulate \"x,y,z\" \"x,y,z\" ...   the triangles of the polygon through these points") {
     using TripleFn = int32_t (*)(ObjectRecord*, uint32_t*, int32_t, uint32_t**);
     auto triple = Published<TripleFn>(host, "QY_PolygonTriple");
     if (!triple) {
@@ -158,7 +221,7 @@ SIM_COMMAND("triangulate", "triangulate \"x,y,z\" \"x,y,z\" ...: ear-clip the po
     return status;
 }
 
-SIM_COMMAND("grid", "grid NAME W H: a W x H grid of quads on one surface, after the current item") {
+SIM_COMMAND("grid", "grid NAME W H        a geometric object of W x H quads after the current item") {
     if (args.size() != 3) {
         host.Print("usage: grid NAME W H");
         return 1;

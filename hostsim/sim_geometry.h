@@ -16,6 +16,9 @@ size_t DataInstanceCount(const void* record);
 // Appends a host-allocated node to an embedded host list {First, Last};
 // nodes are chained through their first word.
 void* AppendListNode(void* list, uint64_t size);
+// Releases an object's geometry host-side, as the host does with the scene
+// once the mode is gone (the surfaces too, unless loaded by a server).
+void ReleaseGeometry(ObjectRecord* object);
 // " points=P polygons=Q" for an object with a geometry, "" otherwise.
 std::string SceneLineSuffix(const ObjectRecord* object);
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 #include "host/hierarchy.h"
+#include "hostsim/sim_geometry.h"
 #include "hostsim/sim_host.h"
 
 namespace sim::scene {
@@ -140,6 +141,7 @@ void ReleaseRecord(Host& h, ObjectRecord* object) {
     h.Free(object->File);
     h.Free(object->Path);
     h.Free(object->Motion.Values);
+    sim::geometry::ReleaseGeometry(object);
     h.Free(object);
 }
 
@@ -277,6 +279,7 @@ void PrintTree(sim::Host& host, ObjectRecord* object, int depth) {
         line += " (";
         line += TypeName(object->Type);
         line += ")";
+        line += sim::geometry::SceneLineSuffix(object);
         if (object == CurrentRecord(host)) line += " *";
         host.Print(line);
         PrintTree(host, object->FirstChild, depth + 1);

@@ -9,6 +9,7 @@
 #include "mode/host.h"
 #include "mode/host_binding.h"
 #include "mode/host_names.h"
+#include "objects/objects.h"
 
 class GeometryTest : public ::testing::Test {
 protected:
@@ -45,25 +46,8 @@ protected:
         return QY_AddPolygon(object, 0, static_cast<int32_t>(indices.size()), indices.data(), surface);
     }
 
-    // Everything the geometry owns, in the object release's order.
-    static void Release(ObjectRecord* object) {
-        if (ObjectGeometry* g = object->Geometry) {
-            FreeSurfaceList(g->SurfaceList);
-            HostFreeBlock(g->SurfaceTable);
-            if (g->Points) {
-                QY_FreeEdgeList(object);
-                for (uint32_t i = 0; i < g->PointCount; ++i) {
-                    if (!g->Points[i]) continue;
-                    HostFreeBlock(g->Points[i]->Data);
-                    HostFreeBlock(g->Points[i]);
-                }
-                HostFreeBlock(g->Points);
-            }
-            FreePolygonTable(g->Polygons, static_cast<int32_t>(g->PolygonCount));
-            HostFreeBlock(g);
-        }
-        HostFreeBlock(object);
-    }
+    // The object release takes the geometry with it.
+    static void Release(ObjectRecord* object) { QY_FreeObject(&object); }
 
 private:
     std::vector<ObjectRecord*> made_;
