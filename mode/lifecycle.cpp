@@ -6,6 +6,7 @@
 #include "expr/types.h"
 #include "files/pending.h"
 #include "files/servers.h"
+#include "host/data_format.h"
 #include "host/fileio_server.h"
 #include "host/object_record.h"
 #include "host/variable.h"
@@ -235,9 +236,12 @@ int64_t ModeMessageHandler(void* context, void* item, uint64_t code) {
     switch (code) {
         case MODE_BIND_SCENE_OPERATIONS: BindSceneOperationsAndCreateCommands(); break;
         case MODE_BIND_MENUS: BindMenusAndBuildMenu(); break;
-        case MODE_APPLY_SETTINGS:
-            if (context) ApplyModeSettings(static_cast<DataFormat*>(context));
+        case MODE_APPLY_SETTINGS: {
+            // Only a module-data record with at least one list carries settings.
+            DataFormat* record = static_cast<DataFormat*>(context);
+            if (record && record->Tag == TAG_DATA_FORMAT && record->Lists) ApplyModeSettings(record);
             break;
+        }
         case MODE_COLLECT_SETTINGS:
             if (context) CollectModeSettings(static_cast<DataFormat*>(context));
             break;
