@@ -1,7 +1,10 @@
 // The evaluator over compiled lists built by hand: arithmetic, assignment,
 // texts, bracket reads and host-function calls with packed arguments.
 #include <array>
+#include <functional>
+#include "expr/compile.h"
 #include "eval_fixture.h"
+#include "expr/arrays.h"
 #include "expr/hostcall.h"
 #include "host/host_function.h"
 #include "host/object_record.h"
@@ -227,6 +230,166 @@ TEST_F(Evaluate, SelectFunctionsComputeOnlyThePickedArgument) {
     HostFunction failing = Function("fails", 0);
     ExprNode* root = Root({Call(&failing, {List(QY_ARG_DOUBLE, {Num(1)})})});
     EXPECT_EQ(EvaluateExpression(nullptr, root, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Error(const Variable* v) { return v->ErrorText ? v->ErrorText : "(none)"; }
+
+TEST_F(Evaluate, RuntimeMessages) {
+    HostFunction select = Function("pick", HOST_FUNCTION_SELECT);
+    HostFunction failing = Function("fails", 0);
+    struct Case {
+        const char* name;
+        std::function<ExprNode*(EvalTest&)> build;
+        int32_t ret;
+        const char* message;
+    };
+    Variable* v = NewVariable("v");
+    Variable* a = NewVariable("a");
+    Case cases[] = {
+        {"picked out of range", [&](EvalTest& t) {
+             gReturn = 3;
+             return t.Root({Call(&select, {List(QY_ARG_DOUBLE, {Num(1)}), List(QY_ARG_DOUBLE, {Num(2)})})});
+         }, 0, "Exp Error #1"},
+        {"entry fails", [&](EvalTest& t) {
+             gReturn = 0;
+             return t.Root({Call(&failing, {List(QY_ARG_DOUBLE, {Num(1)})})});
+         }, 0, "Function 'fails' execution failed."},
+        {"failing argument", [&](EvalTest& t) {
+             gReturn = 1;
+             return t.Root({Call(&failing, {List(QY_ARG_DOUBLE, {Num(1), Op(0)})})});
+         }, 0, "Operator '+' missing operand"},
+        {"constant target", [&](EvalTest& t) { return t.Root({Num(3), Ref(a), Op(24)}); }, 0,
+         "Argument preceeding '=' Operator must be a modifiable variable."},
+        {"missing assignment operand", [&](EvalTest& t) { return t.Root({Ref(a), Op(24)}); }, 0,
+         "Operator '=' missing operand"},
+        {"object list of a number", [&](EvalTest& t) { return t.Root({List(QY_ARG_OBJECT, {Num(1)})}); }, 0,
+         "Bad Arg"},
+        {"two values", [&](EvalTest& t) { return t.Root({Num(1), Num(2)}); }, 1,
+         "Multiple unterminated expressions found within a single expression variable.  An unexpected value may "
+         "result for this expression variable."},
+    };
+    for (Case& c : cases) {
+        ClearEvalError(v);
+        ExprNode* root = c.build(*this);
+        EXPECT_EQ(EvaluateExpression(v, root, 0), c.ret) << c.name;
+        EXPECT_EQ(Error(v), c.message) << c.name;
+    }
+    ClearEvalError(v);
+}
+
+TEST_F(Evaluate, DeclaredTypesAndInvalidVariables) {
+    Variable* v = NewVariable("v");
+    Variable* i = NewVariable("i");
+    i->Result.Type = QY_ARG_INT;
+    i->Result.Flags = ARG_FLAG_DECLARED_TYPE;
+    ExprNode* toInt = Root({Ref(i), Num(3.7), Op(24)});
+    ASSERT_EQ(EvaluateExpression(v, toInt, 0), 1);
+    EXPECT_EQ(i->Result.Type, QY_ARG_INT);
+    EXPECT_EQ(ValueAs<int32_t>(i->Result.Value), 3);
+
+    Variable* s = NewVariable("s");
+    s->Result.Type = QY_ARG_STRING;
+    s->Result.Flags = ARG_FLAG_DECLARED_TYPE;
+    ExprNode* toString = Root({Ref(s), Num(1), Op(24)}, QY_ARG_STRING);
+    EXPECT_EQ(EvaluateExpression(v, toString, 0), 0);
+    EXPECT_EQ(Error(v), "Cannot cast from type '(double)' to type '(string)'.");
+    ClearEvalError(v);
+
+    // A scalar declared type takes any value, the value's type included.
+    ExprNode* textToInt = Root({Ref(i), Str("q"), Op(24)});
+    ASSERT_EQ(EvaluateExpression(v, textToInt, 0), 1);
+    EXPECT_EQ(i->Result.Type, QY_ARG_STRING);
+    EXPECT_STREQ(ArgText(i->Result), "q");
+
+    // Reading a variable that holds a runtime error fails; reading itself
+    // gives zero and clears its own error.
+    Variable* bad = NewVariable("bad", 5.0);
+    SetExpressionError(bad, "broken", ERROR_RUNTIME);
+    ExprNode* other = Root({Ref(bad), Num(1), Op(0)});
+    EXPECT_EQ(EvaluateExpression(v, other, 0), 0);
+    EXPECT_EQ(Error(v), "Argument 'bad' exists but is currently invalid.");
+    ExprNode* self = Root({Ref(bad), Num(1), Op(0)});
+    ASSERT_EQ(EvaluateExpression(bad, self, 0), 1);
+    EXPECT_EQ(RootDouble(self), 1.0);
+    EXPECT_EQ(bad->ErrorText, nullptr);
+    // A warning does not make a variable invalid.
+    SetExpressionError(bad, "careful", ERROR_WARNING);
+    ClearEvalError(v);
+    ExprNode* warned = Root({Ref(bad), Num(1), Op(0)});
+    ASSERT_EQ(EvaluateExpression(v, warned, 0), 1);
+    EXPECT_EQ(RootDouble(warned), 6.0);
+    ClearEvalError(v);
+    ClearEvalError(bad);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Evaluate, ArrayBoundsAndElements) {
+    Variable* v = NewVariable("v");
+    int32_t one[4] = {10, 11, 12, 13};
+    uint8_t* cursor = nullptr;
+    ScriptArrayLayout a{QY_ARG_INT, 4, {4, 0, 0}, {4, 0, 0}, reinterpret_cast<uint8_t*>(one), &cursor, 1};
+    struct Case {
+        int32_t index;
+        int32_t ok;
+        const char* message;
+    } cases[] = {
+        {2, 1, nullptr},
+        {4, 0, "Array access out of bounds for dimension 0.  The provided value was 4, valid range is (>=0 and <4)"},
+        {-1, 0, "Array access out of bounds for dimension 0.  The provided value was -1, valid range is (>=0 and <4)"},
+    };
+    for (const Case& c : cases) {
+        ClearEvalError(v);
+        Arg result{};
+        EXPECT_EQ(ArrayAccessLayout(v, a, &c.index, 1, &result, 0), c.ok) << c.index;
+        if (c.ok) {
+            EXPECT_EQ(result.Type, QY_ARG_INT);
+            EXPECT_EQ(ValueAs<int32_t>(result.Value), 12);
+            EXPECT_EQ(cursor, reinterpret_cast<uint8_t*>(&one[2]));
+        } else {
+            EXPECT_STREQ(v->ErrorText, c.message);
+        }
+    }
+    // Freed storage of a one-dimensional array; a zero dimension of a 2-D one.
+    ScriptArrayLayout freed{QY_ARG_INT, 4, {0, 0, 0}, {4, 0, 0}, nullptr, &cursor, 1};
+    ClearEvalError(v);
+    int32_t zero = 0;
+    Arg result{};
+    EXPECT_EQ(ArrayAccessLayout(v, freed, &zero, 1, &result, 0), 0);
+    EXPECT_STREQ(v->ErrorText,
+                 "Array accessed without having been allocated.  Use the AllocArray() function to allocate memory for "
+                 "the array prior to accessing it.");
+    int32_t grid[6] = {0, 1, 2, 3, 4, 5};
+    ScriptArrayLayout two{QY_ARG_INT, 4, {2, 3, 0}, {12, 4, 0}, reinterpret_cast<uint8_t*>(grid), &cursor, 2};
+    int32_t at[2] = {1, 2};
+    ClearEvalError(v);
+    ASSERT_EQ(ArrayAccessLayout(v, two, at, 2, &result, 0), 1);
+    EXPECT_EQ(cursor, reinterpret_cast<uint8_t*>(grid) + 20);
+    EXPECT_EQ(ValueAs<int32_t>(result.Value), 5);
+    two.Dims[1] = 0;
+    EXPECT_EQ(ArrayAccessLayout(v, two, at, 2, &result, 0), 0);
+    EXPECT_STREQ(v->ErrorText,
+                 "Array access out of bounds for dimension 1.  The provided value was 2, valid range is (>=0 and <0)");
+    // A store copies the value's first ElementSize bytes as they are.
+    Arg value{};
+    value.Type = QY_ARG_DOUBLE;
+    ValueSet<int32_t>(value.Value, 77);
+    cursor = reinterpret_cast<uint8_t*>(&one[0]);
+    EXPECT_EQ(ArrayStoreElement(v, a, &value), 1);
+    EXPECT_EQ(one[0], 77);
+    EXPECT_EQ(one[1], 11);
+    cursor = nullptr;
+    ClearEvalError(v);
+    EXPECT_EQ(ArrayStoreElement(nullptr, a, &value), 0);
+    EXPECT_EQ(ArrayStoreElement(v, a, &value), 0);
+    EXPECT_STREQ(v->ErrorText, "Array element could not be found.  Access failed.");
+    ClearEvalError(v);
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+// Expression texts through the stand-in host's commands: compiled and
+// computed by the started mode, printed as the hostsim program prints them.
+#include <gtest/gtest.h>
+#include <sstream>
+#include "host/variable.h"
+#include "hostsim/sim_host.h"
+#include "mode/shell.h"
+
+namespace {
+
+class HostsimEval : public ::testing::Test {
+protected:
+    sim::Host& host = sim::Host::Get();
+    void SetUp() override {
+        host.Reset();
+        ASSERT_TRUE(host.StartMode(InitMode));
+    }
+    void TearDown() override {
+        host.ShutdownMode();
+        host.Close();
+    }
+    // Runs one command line; returns what it printed.
+    std::vector<std::string> Run(const std::string& line) {
+        size_t space = line.find(' ');
+        std::string word = line.substr(0, space);
+        std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+        std::vector<std::string> args;
+        std::istringstream in(rest);
+        for (std::string a; in >> a;) args.push_back(a);
+        size_t before = host.output.size();
+        sim::Commands().at(word).fn(host, args, rest);
+        return std::vector<std::string>(host.output.begin() + static_cast<long>(before), host.output.end());
+    }
+    std::string Last(const std::string& line) {
+        auto out = Run(line);
+        return out.empty() ? "(nothing)" : out.back();
+    }
+};
+
+constexpr const char* kUnterminated =
+    "warning: Multiple unterminated expressions found within a single expression variable.  An unexpected value "
+    "may result for this expression variable.";
+
+TEST_F(HostsimEval, TextsAndTheirResults) {
+    struct Case {
+        const char* text;
+        const char* printed;
+    } cases[] = {
+        {"1 + 2", "double 3"},
+        {"2 * 3 + 1", "double 7"},
+        {"7 / 0", "double 0"},
+        {"7 % 0", "double 0"},
+        {"0 ^ -1", "double 0"},
+        {"2 ^ 10", "double 1024"},
+        {"2 ^ 3 ^ 2", "double 512"},
+        {"-8 % 3", "double -2"},
+        {"1 << 33", "double 2"},
+        {"-8 >> 1", "double -4"},
+        {"6.9 & 3.2", "double 2"},
+        {"5e9 & 1", "double 0"},
+        {"5 | 2", "double 7"},
+        {"0.1 + 0.2", "double 0.30000000000000004"},
+        {"!0", "double 1"},
+        {"!5", "double 0"},
+        {"3 > 2 && 2 > 3", "double 0"},
+        {"3 > 2 || 2 > 3", "double 1"},
+        {"-(-2)", "double 2"},
+        {"- -2", "error: Operator '~' missing operand"},
+        {"-2 ^ 2", "double 4"},
+        {"\"ab\" + \"cd\"", "string \"abcd\""},
+        {"\"ab\" <= \"cd\"", "error: Incompatible arguments for '<=' Operator."},
+        {"\"ab\" >= \"cd\"", "error: Incompatible arguments for '>=' Operator."},
+        {"\"ab\" - \"cd\"", "error: Incompatible arguments for '-' Operator."},
+        {"\"ab\" == \"ab\"", "double 0"},
+        {"_pi", "double 3.1415926535897931"},
+        {"sin(0) + cos(0)", "double 1"},
+        {"max(2, 5) * 2", "double 10"},
+        {"(1 + 2", "error: Open Parentheses found without matching close parentheses."},
+        {"3 = 4", "error: Non-modifiable parameter specified prior to '=' operator"},
+        {"1 2", "double 0"},
+        {"1 ^^ 2", "double 0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Last(std::string("eval ") + c.text), c.printed) << c.text;
+    EXPECT_EQ(Run("eval 1 2"), (std::vector<std::string>{kUnterminated, "double 0"}));
+    EXPECT_EQ(host.iface->VariableRoot, nullptr);  // eval leaves no variable behind
+}
+
+TEST_F(HostsimEval, VariablesAssignmentsAndInvalidReaders) {
+    EXPECT_EQ(Last("var a = 1"), "a = double 1");
+    EXPECT_EQ(Last("var b = 2"), "b = double 2");
+    EXPECT_EQ(Last("eval a = b = 3"), "double 3");
+    EXPECT_EQ(Last("var bad = (1 +"), "bad = error: Open Parentheses found without matching close parentheses.");
+    EXPECT_EQ(Last("var reader = bad + 1"), "reader = error: Argument 'bad' exists but is currently invalid.");
+    EXPECT_EQ(Last("var w = 1 2"), "w = double 0");
+    EXPECT_EQ(Last("var z = w + 1"), "z = double 1");  // a warning does not make w invalid
+    EXPECT_EQ(Last("var s = \"ab\""), "s = string \"ab\"");
+    EXPECT_EQ(Last("var t = \"cd\""), "t = string \"cd\"");
+    // Copies on assignment: equal texts at different addresses compare unequal.
+    EXPECT_EQ(Last("eval s = t"), "string \"cd\"");
+    EXPECT_EQ(Last("eval s == t"), "double 0");
+    EXPECT_EQ(Last("eval s == s"), "double 1");
+    auto vars = Run("vars");
+    ASSERT_EQ(vars.size(), 8u);
+    EXPECT_EQ(vars[0], "a = double 3    <- 1");
+    EXPECT_EQ(vars[1], "b = double 3    <- 2");
+    EXPECT_EQ(vars[3], "reader: error 2: Argument 'bad' exists but is currently invalid.    <- bad + 1");
+    EXPECT_EQ(vars[6], "s = string \"cd\"    <- \"ab\"");
+}
+
+TEST_F(HostsimEval, BracketReadsFollowRenamesAndDeletes) {
+    Run("add null Null");
+    Run("channel Null 0 1.5 2 3");
+    Run("channel Null 43 7 8 9");
+    EXPECT_EQ(Last("var x = [Null:xpos] * 2"), "x = double 3");
+    EXPECT_EQ(Last("eval [Null:ywpos]"), "double 8");
+    Run("time 2.5");
+    host.calls.clear();
+    EXPECT_EQ(Last("eval [Null:xpos@1]"), "double 1.5");
+    EXPECT_EQ(host.calls.back(), "GetChannels Null 0 1");
+    EXPECT_EQ(Last("eval [Null:xpos]"), "double 1.5");
+    EXPECT_EQ(host.calls.back(), "GetChannels Null 0 2.5");
+    EXPECT_EQ(Last("rename Null Crate"), "renamed Null to Crate");
+    EXPECT_EQ(Last("vars"), "x = double 3    <- [Crate:xpos] * 2");
+    EXPECT_EQ(Last("delete Crate"), "deleted Crate");
+    // Every expression was compiled again: no tree keeps the deleted item.
+    Variable* x = host.iface->VariableRoot;
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->Root, nullptr);
+    EXPECT_EQ(Last("vars"), "x: error 1: Item 'Crate', in bracket expression, does not exist    <- [Crate:xpos] * 2");
+}
+
+}  // namespace
