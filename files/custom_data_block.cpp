@@ -83,7 +83,8 @@ int32_t ReadCustomModuleData(FILE* file, char* line, int32_t* position, int32_t 
     for (;;) {
         if (LineStarts(line, "EndCustomModuleData")) return 1;
         if (LineStarts(line, "CMFlags")) {
-            flags = static_cast<uint32_t>(ParseLenientInt(line + std::strlen("CMFlags")));
+            size_t n = std::strlen(line);
+            flags = static_cast<uint32_t>(ParseLenientInt(line + (n < 8 ? n : 8)));
             record->CustomFlags = flags;
         } else if (LineStarts(line, "custombegin") && (flags & CUSTOM_UUENCODED)) {
             BuffData* text = nullptr;

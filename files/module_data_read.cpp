@@ -7,6 +7,7 @@
 #include "files/module_data.h"
 #include "files/module_data_lines.h"
 #include "files/module_data_numbers.h"
+#include "expr/varlist.h"
 #include "files/pending.h"
 #include "host/arg.h"
 #include "host/object_record.h"
@@ -43,24 +44,13 @@ ObjectRecord* FindInList(HierarchyListEntry* list, int32_t count, const char* na
     return nullptr;
 }
 
-// Binary search of a name-sorted variable list (unsigned byte order); the
-// entry at the found variable's Index, checked against the list.
+// The list's entry at the found variable's Index, checked against the list.
 Variable* FindGlobal(VariableList* list, const char* name) {
     if (!list || !list->Items || list->Count <= 0) return nullptr;
-    int32_t lo = 0, hi = list->Count - 1;
-    while (lo <= hi) {
-        int32_t mid = lo + (hi - lo) / 2;
-        Variable* v = list->Items[mid];
-        int c = v && v->Name ? std::strcmp(v->Name, name) : -1;
-        if (c == 0) {
-            uint32_t index = v->Index;
-            if (index >= static_cast<uint32_t>(list->Count)) return nullptr;  // an index the list does not hold
-            return list->Items[index];
-        }
-        if (c < 0) lo = mid + 1;
-        else hi = mid - 1;
-    }
-    return nullptr;
+    uint32_t index = 0;
+    if (!FindVariableIndex(name, list->Items, &index, list->Count)) return nullptr;
+    if (index >= static_cast<uint32_t>(list->Count)) return nullptr;  // an index the list does not hold
+    return list->Items[index];
 }
 
 HostImage* FindImage(HostImage* chain, const char* name) {

@@ -1,5 +1,7 @@
 // Applying the mode's settings block: typed values, ranges and side effects.
+#include <cstdarg>
 #include "files/settings.h"
+#include "ui/pending.h"
 #include "fixture.h"
 #include "mode/host_names.h"
 #include "ui/settings_helpers.h"
@@ -160,4 +162,37 @@ TEST_F(Settings, ShortenRecentPathCases) {
         EXPECT_EQ(std::string(label), c.label);
         EXPECT_LE(std::strlen(label), 59u);
     }
+}
+
+// The three path rows show the slots from the scroll position, only while
+// the interface is active and the panel's rows exist.
+namespace {
+std::vector<std::string> gShown;
+int64_t RecordText(int64_t property, void* control, ...) {
+    va_list args;
+    va_start(args, control);
+    const char* text = va_arg(args, const char*);
+    int64_t length = va_arg(args, int64_t);
+    va_end(args);
+    gShown.push_back(std::to_string(property) + " " + text + " " + std::to_string(length));
+    return 0;
+}
+}  // namespace
+
+TEST_F(Settings, SearchPathRowsRefresh) {
+    void* controls[51] = {};
+    int rows[3];
+    for (int r = 0; r < 3; ++r) controls[29 + r] = &rows[r];
+    qyControlSet = &RecordText;
+    Apply(Record("SearchPaths", {{"Path", 6, 0, "/a"}, {"Path", 6, 0, "/b"}}));
+    EXPECT_TRUE(gShown.empty());  // no panel yet
+    FilePanelControls = controls;
+    host.Int("iInterface_Active") = 0;
+    Apply(Record("SearchPaths", {{"Path", 6, 0, "/a"}}));
+    EXPECT_TRUE(gShown.empty());  // batch work
+    host.Int("iInterface_Active") = 1;
+    Apply(Record("SearchPaths", {{"Path", 6, 0, "/a"}, {"Path", 6, 0, "/b"}}));
+    FilePanelControls = nullptr;
+    std::vector<std::string> expected = {"10 /a 1023", "10 /b 1023", "10 (none) 1023"};
+    EXPECT_EQ(gShown, expected);
 }
