@@ -1,0 +1,116 @@
+#include <string>
+#include <vector>
+#include "expr/hostfunc.h"
+#include "expr/names.h"
+#include "expr/varlist.h"
+#include "expr_support.h"
+
+namespace {
+
+using VarListTest = ExprTest;
+
+std::vector<std::string> Names(const VariableList* list) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; list && i < list->Count; ++i) out.push_back(list->Items[i]->Name);
+    return out;
+}
+
+TEST_F(VarListTest, ListOfATreeIsSortedAndIndexed) {
+    Variable* c = sim::AddExpressionVariable(host, "c", "1");
+    sim::AddExpressionVariable(host, "e", "1", c);
+    sim::AddExpressionVariable(host, "a", "1", c);
+    sim::AddExpressionVariable(host, "d", "1");
+    sim::AddExpressionVariable(host, "b", "1");
+    VariableList* list = host.iface->SortedVariables;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    for (int32_t i = 0; i < list->Count; ++i) EXPECT_EQ(list->Items[i]->Index, static_cast<uint32_t>(i));
+
+    // A rename is picked up when the host lists again.
+    sim::RenameExpressionVariable(host, c, "zz");
+    EXPECT_EQ(Names(host.iface->SortedVariables), (std::vector<std::string>{"a", "b", "d", "e", "zz"}));
+}
+
+TEST_F(VarListTest, HierarchyFlattensDepthFirstAndSkipsParentedChainMembers) {
+    Variable* a = sim::AddExpressionVariable(host, "a", "1");
+    Variable* a1 = sim::AddExpressionVariable(host, "a1", "1", a);
+    sim::AddExpressionVariable(host, "a11", "1", a1);
+    sim::AddExpressionVariable(host, "a2", "1", a);
+    sim::AddExpressionVariable(host, "b", "1");
+    VariableHierarchyEntry* entries = nullptr;
+    EXPECT_EQ(GetHierarchyListVar(a, &entries), 5);
+    ASSERT_NE(entries, nullptr);
+    const char* order[] = {"a", "a1", "a11", "a2", "b"};
+    for (uint32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(entries[i].Index, i);
+        EXPECT_STREQ(entries[i].Var->Name, order[i]);
+    }
+    EXPECT_EQ(entries[5].Var, nullptr);
+    FreeHierarchyListVar(&entries);
+    EXPECT_EQ(entries, nullptr);
+
+    // A chain whose second member has a parent: counted, not written.
+    uint32_t count = 0;
+    CountVariableHierarchy(a1, &count);
+    EXPECT_EQ(count, 2u);  // a1 and a2; a1's own children are not walked
+    EXPECT_EQ(GetHierarchyListVar(a1, &entries), 0);
+    FreeHierarchyListVar(&entries);
+}
+
+TEST_F(VarListTest, EmptyChainFreesTheOldList) {
+    sim::AddExpressionVariable(host, "x", "1");
+    VariableList* list = nullptr;
+    ASSERT_EQ(CreateVariableList(&list, host.iface->VariableRoot), 1);
+    EXPECT_EQ(CreateVariableList(&list, nullptr), 0);
+    EXPECT_EQ(list, nullptr);
+    FreeVariableList(&list);  // nothing left to free
+}
+
+TEST_F(VarListTest, FunctionTableIsSortedAndRebuildKeepsCopies) {
+    HostFunction** table = HostFunctionArray();
+    uint32_t count = HostFunctionTableCount();
+    ASSERT_GE(count, 27u);
+    EXPECT_EQ(table[count], nullptr);
+    for (uint32_t i = 1; i < count; ++i) EXPECT_LE(std::strcmp(table[i - 1]->Name, table[i]->Name), 0);
+    HostFunction* sin = nullptr;
+    ASSERT_EQ(FindHostFunction("sin", table, count, &sin), 1);
+
+    // Unusable records never enter; a later group is appended on rebuild.
+    static uint32_t bad[] = {39};
+    static uint32_t good[] = {QY_ARG_DOUBLE};
+    static HostFunction records[5] = {};
+    records[0].Name = const_cast<char*>("badtype");
+    records[0].ArgCount = 1;
+    records[0].ArgTypes = bad;
+    records[1].Name = nullptr;
+    records[2].Name = const_cast<char*>("toomany");
+    records[2].ArgCount = 257;
+    records[2].ArgTypes = good;
+    records[3].Name = const_cast<char*>("notypes");
+    records[3].ArgCount = 1;
+    records[4].Name = const_cast<char*>("added");
+    records[4].ArgCount = 1;
+    records[4].ArgTypes = good;
+    records[4].ReturnType = QY_ARG_DOUBLE;
+    FunctionGroup group{};
+    group.Count = 5;
+    group.Functions = records;
+    auto* last = static_cast<FunctionGroup*>(host.iface->FunctionGroupList);
+    while (last->Next) last = last->Next;
+    last->Next = &group;
+    BuildHostFunctionTable();
+    last->Next = nullptr;
+    table = HostFunctionArray();
+    EXPECT_EQ(HostFunctionTableCount(), count + 1);
+    HostFunction* again = nullptr;
+    ASSERT_EQ(FindHostFunction("sin", table, HostFunctionTableCount(), &again), 1);
+    EXPECT_EQ(again, sin);
+    HostFunction* added = nullptr;
+    EXPECT_EQ(FindHostFunction("added", table, HostFunctionTableCount(), &added), 1);
+    for (const char* name : {"badtype", "toomany", "notypes"})
+        EXPECT_EQ(FindHostFunction(name, table, HostFunctionTableCount(), nullptr), 0) << name;
+    Result r = Compile("added(2)");
+    EXPECT_EQ(r.Ok, 1) << r.Message;
+}
+
+}  // namespace
