@@ -56,14 +56,21 @@ void Shrink(const T* source, uint32_t sw, uint32_t sh, T* destination, uint32_t 
                 const bool nextColumn = wx1 > 0.0 && c + 1 < dw;
                 const T* px = row + size_t(x) * ch;
                 double* a0 = a + c * ch;
-                double* b0 = b + c * ch;
-                for (size_t k = 0; k < ch; ++k) {
-                    const double s = static_cast<double>(px[k]);
-                    a0[k] += s * wx0 * wy0;
-                    if (nextColumn) a0[ch + k] += s * wx1 * wy0;
-                    if (nextRow) {
-                        b0[k] += s * wx0 * wy1;
-                        if (nextColumn) b0[ch + k] += s * wx1 * wy1;
+                const double f00 = wx0 * wy0;
+                if (!nextColumn && !nextRow) {
+                    // Most pixels lie inside one destination pixel.
+                    for (size_t k = 0; k < ch; ++k) a0[k] += static_cast<double>(px[k]) * f00;
+                } else {
+                    double* b0 = b + c * ch;
+                    const double f10 = wx1 * wy0, f01 = wx0 * wy1, f11 = wx1 * wy1;
+                    for (size_t k = 0; k < ch; ++k) {
+                        const double v = static_cast<double>(px[k]);
+                        a0[k] += v * f00;
+                        if (nextColumn) a0[ch + k] += v * f10;
+                        if (nextRow) {
+                            b0[k] += v * f01;
+                            if (nextColumn) b0[ch + k] += v * f11;
+                        }
                     }
                 }
                 if (wx1 != 0.0) ++c;

@@ -102,6 +102,15 @@ TEST_F(NormalsTest, SlotModesAndKinds) {
         EXPECT_EQ(other->Normal0[2], 0.0f);
         EXPECT_EQ(other->Normal1[2], 0.0f);
     }
+    // The update of the face normals writes the current slot only.
+    ObjectRecord* o = MakeObject();
+    AddPoints(o, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    PolygonRecord* p = AddPolygon(o, {0, 1, 2});
+    ASSERT_EQ(QY_NormalUpdateFaceNormals(o, 2), 1);
+    EXPECT_EQ(Vec(p->Normal0), (V3{0, 0, 0}));
+    EXPECT_EQ(Vec(p->Normal1), (V3{0, 0, 1}));
+    EXPECT_EQ(QY_NormalUpdateFaceNormals(nullptr, 0), 0);
+    EXPECT_EQ(QY_NormalUpdateFaceNormals(MakeObject(), 0), 1);  // no polygons
     EXPECT_EQ(QY_NormalSetPolygonAll(nullptr, 0, 2), 0);
     EXPECT_EQ(QY_NormalSetPolygonAll(MakeObject(), 0, 2), 0);  // no tables
 }
