@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -150,8 +152,16 @@ int32_t ReadConfigSettings(ConfigReader& r) {
 
 int32_t SaveConfig(const char* path) {
     if (!path || !*path) return 0;
+    // A configuration file that is a link is replaced where the link points.
+    std::string target = path;
+    struct stat link {};
+    if (lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+        char resolved[PATH_MAX];
+        if (!realpath(path, resolved)) return 0;
+        target = resolved;
+    }
     std::string temp;
-    FILE* file = CreateTempBeside(path, temp);
+    FILE* file = CreateTempBeside(target, temp);
     if (!file) return 0;
     std::fputs("QYCONFIG 3\n", file);
     if (gHost && gHost->ModeList) {
@@ -166,7 +176,7 @@ int32_t SaveConfig(const char* path) {
     ok = std::fflush(file) == 0 && ok;
     ok = fsync(fileno(file)) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path) == 0;
+    if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
         unlink(temp.c_str());
         return 0;

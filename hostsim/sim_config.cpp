@@ -26,6 +26,17 @@ State& S() {
 }
 
 
+// Appends a record with Next and Prev links at the tail of a chain.
+template <class T> void AppendLinked(T** head, T* node) {
+    T* prev = nullptr;
+    while (*head) {
+        prev = *head;
+        head = &(*head)->Next;
+    }
+    node->Prev = prev;
+    *head = node;
+}
+
 std::string HexCode(uint64_t code) {
     char b[32];
     std::snprintf(b, sizeof b, "0x%llx", static_cast<unsigned long long>(code));
@@ -174,14 +185,7 @@ FormatEntryList* NewList(DataFormat* record, const char* name, int32_t count) {
         }
         list->Count = count;
     }
-    FormatEntryList** link = &record->Lists;
-    FormatEntryList* prev = nullptr;
-    while (*link) {
-        prev = *link;
-        link = &(*link)->Next;
-    }
-    list->Prev = prev;
-    *link = list;
+    AppendLinked(&record->Lists, list);
     record->ListCount += 1;
     return list;
 }
@@ -202,15 +206,7 @@ HostExtension* AddExtension(int chain, const std::string& name, Owner owner) {
     Host& h = Host::Get();
     auto* e = static_cast<HostExtension*>(std::calloc(1, sizeof(HostExtension)));
     std::snprintf(e->Name, sizeof e->Name, "%s", name.c_str());
-    HostNode& head = h.iface->ExtensionLists[chain & 3];
-    HostExtension** link = reinterpret_cast<HostExtension**>(&head.Next);
-    HostExtension* prev = nullptr;
-    while (*link) {
-        prev = *link;
-        link = &(*link)->Next;
-    }
-    e->Prev = prev;
-    *link = e;
+    AppendLinked(reinterpret_cast<HostExtension**>(&h.iface->ExtensionLists[chain & 3].Next), e);
     S().extensionOwners[e] = std::move(owner);
     S().blocks.push_back(e);
     return e;
@@ -220,14 +216,7 @@ HostImage* AddImage(const std::string& name) {
     Host& h = Host::Get();
     auto* image = static_cast<HostImage*>(std::calloc(1, sizeof(HostImage)));
     image->Name = strdup(name.c_str());
-    HostImage** link = reinterpret_cast<HostImage**>(&h.iface->ImageList);
-    HostImage* prev = nullptr;
-    while (*link) {
-        prev = *link;
-        link = &(*link)->Next;
-    }
-    image->Prev = prev;
-    *link = image;
+    AppendLinked(reinterpret_cast<HostImage**>(&h.iface->ImageList), image);
     h.iface->ImageCount += 1;
     S().blocks.push_back(image);
     S().blocks.push_back(image->Name);

@@ -265,6 +265,15 @@ TEST_F(Config, TruncatedFilesLoad) {
     }
 }
 
+TEST_F(Config, SaveReplacesALinkedFileWhereItPoints) {
+    WriteFile(Path("real.cfg"), "old");
+    ASSERT_EQ(symlink(Path("real.cfg").c_str(), Path("link.cfg").c_str()), 0);
+    ASSERT_EQ(SaveConfig(Path("link.cfg").c_str()), 1);
+    EXPECT_EQ(ReadFile(Path("real.cfg")), kDefaultConfig);
+    char target[1024] = {};
+    EXPECT_GT(readlink(Path("link.cfg").c_str(), target, sizeof target - 1), 0);
+}
+
 TEST_F(Config, FailedSaveKeepsTheOldFile) {
     ASSERT_EQ(SaveConfig(Path("a.cfg").c_str()), 1);
     WriteFile(Path("a.cfg"), "QYCONFIG 3\nold\n");
