@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include "hostsim/sim_eval.h"
+#include "hostsim/sim_expr.h"
 #include "hostsim/sim_host.h"
 #include "host/arg.h"
 #include "host/object_record.h"
@@ -175,12 +176,6 @@ void DropVariable(sim::Host& host, Variable* v) {
     host.Free(v);
 }
 
-void RebuildSortedVariables(sim::Host& host) {
-    using CreateListFn = int32_t (*)(VariableList**, Variable*);
-    if (auto create = reinterpret_cast<CreateListFn>(host.ModeGlobal("CreateVariableList")))
-        create(&host.iface->SortedVariables, host.iface->VariableRoot);
-}
-
 Variable* FindVariable(Variable* first, const std::string& name) {
     for (Variable* v = first; v; v = v->Next) {
         if (v->Name && name == v->Name) return v;
@@ -270,21 +265,10 @@ SIM_COMMAND("var", "var NAME = TEXT      a host expression variable, compiled an
     std::string text = rest.substr(eq + 1);
     if (!text.empty() && text.front() == ' ') text.erase(0, 1);
     Variable* v = FindVariable(host.iface->VariableRoot, name);
-    if (v) {
-        host.Free(v->Expression);
-        Variable* fresh = NewVariable(host, "", text);
-        v->Expression = fresh->Expression;
-        fresh->Expression = nullptr;
-        host.Free(fresh->Name);
-        host.Free(fresh);
-    } else {
-        v = NewVariable(host, name, text);
-        if (!v) return 1;
-        Variable** link = &host.iface->VariableRoot;
-        while (*link) link = &(*link)->Next;
-        *link = v;
-        RebuildSortedVariables(host);
-    }
+    if (v)
+        sim::SetVariableExpression(v, text);
+    else if (!(v = sim::AddExpressionVariable(host, name, text)))
+        return 1;
     CompileAndCompute(host, v);
     PrintResult(host, name + " = ", v);
     return 0;
