@@ -209,6 +209,7 @@ TEST_F(Config, OwnersInChainOrder) {
     // A block whose owner is unknown is still handed to the host by name.
     text.insert(text.find("EndConfigSettings"), "BeginModeConfigData Nobody\nFormatType 0\nEndModuleData\n"
                                                  "BeginModeConfigData Untyped\nEndModuleData\n");
+    text.insert(text.find('\n') + 1, "\n\r\nunknown line\n  \t\n");  // passed over
     WriteFile(Path("b.cfg"), text);
     ASSERT_EQ(LoadConfig(Path("b.cfg").c_str()), 1);
     EXPECT_EQ(host.LiveBlocks(), before);

@@ -302,12 +302,21 @@ TEST_F(ModuleData, CustomBlocksRawAndEncoded) {
          "BeginCustomModuleData\nCMVersion 1\nCMFlags 2\nCMLength 3\ncustombegin\n#86)C\n`\ncustomend\n"
          "EndCustomModuleData\n",
          "abc", CUSTOM_UUENCODED},
+        // A raw line beginning "customend" ends the data early; CMLength is not checked.
+        {CUSTOM_RAW, "a\ncustomend x\nb\n",
+         "BeginCustomModuleData\nCMVersion 1\nCMFlags 1\nCMLength 16\ncustombegin\na\ncustomend x\nb\n"
+         "customend\nEndCustomModuleData\n",
+         "a\n", CUSTOM_RAW},
         {CUSTOM_COMPRESSED, "abc", "", "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         DataFormat* record = NewRecord();
         sim::config::NewList(record, "L", 0)->Entries = nullptr;
+        // A list without the save flag is not written.
+        FormatEntryList* hidden = sim::config::NewList(record, "Hidden", 1);
+        hidden->Flags = 0;
+        hidden->Entries[0].Name = const_cast<char*>("x");
         ASSERT_EQ(CustomBufferInit(record), 1);
         CustomBufferFlagsSet(record, c.flags);
         ASSERT_EQ(CustomBufferWrite(record, c.bytes.data(), static_cast<int32_t>(c.bytes.size())), 1);
