@@ -2,7 +2,6 @@
 // scene's objects, shader objects, effects, global variables and images.
 // Counts, codes and lengths come from files and are checked before use.
 #include <cstring>
-#include <string_view>
 #include "files/custom_data.h"
 #include "files/module_data.h"
 #include "files/module_data_lines.h"
@@ -230,9 +229,9 @@ bool SplitListHeader(const char* line, int64_t* count, char* name, size_t nameSi
     auto sep = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (*p && sep(*p)) ++p;
     if (!*p) return false;
-    const char* countText = p;
+    // The count token: its digits are read, anything after them ignored.
+    *count = ParseLenientInt(p);
     while (*p && !sep(*p)) ++p;
-    std::string_view countToken(countText, static_cast<size_t>(p - countText));
     while (*p && sep(*p)) ++p;
     if (!*p) return false;
     const char* start = p;
@@ -241,11 +240,6 @@ bool SplitListHeader(const char* line, int64_t* count, char* name, size_t nameSi
     if (n >= nameSize) n = nameSize - 1;
     std::memcpy(name, start, n);
     name[n] = 0;
-    char digits[32];
-    size_t c = countToken.size() < sizeof digits - 1 ? countToken.size() : sizeof digits - 1;
-    std::memcpy(digits, countToken.data(), c);
-    digits[c] = 0;
-    *count = ParseLenientInt(digits);
     return true;
 }
 
