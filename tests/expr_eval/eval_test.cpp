@@ -8,6 +8,7 @@
 #include "expr/hostcall.h"
 #include "host/host_function.h"
 #include "host/object_record.h"
+#include "host/shader_data.h"
 #include "hostsim/sim_eval.h"
 
 namespace {
@@ -390,6 +391,73 @@ TEST_F(Evaluate, ArrayBoundsAndElements) {
     EXPECT_EQ(ArrayStoreElement(v, a, &value), 0);
     EXPECT_STREQ(v->ErrorText, "Array element could not be found.  Access failed.");
     ClearEvalError(v);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Evaluate, OversizedCallsAreRefused) {
+    Variable* v = NewVariable("v");
+    HostFunction wide = Function("wide", 0);
+    // 33 ARBITRARY arguments need more records than a context has.
+    ExprNode record = List(QY_ARG_FUNCTION, {});
+    ValueSet(record.Value, &wide);
+    HostFreeBlock(record.Children);
+    record.ChildCount = 33;
+    record.Children = static_cast<ExprNode*>(HostAllocBlock(33, sizeof(ExprNode)));
+    for (int i = 0; i < 33; ++i) record.Children[i] = Typed(QY_ARG_ARBITRARY, "", 0);
+    ExprNode arbitrary = List(QY_ARG_DOUBLE, {record});
+    arbitrary.Flags |= NODE_CALL;
+    // 257 DOUBLE arguments do not fit the 2,048-byte block.
+    ExprNode record2 = List(QY_ARG_FUNCTION, {});
+    ValueSet(record2.Value, &wide);
+    HostFreeBlock(record2.Children);
+    record2.ChildCount = 257;
+    record2.Children = static_cast<ExprNode*>(HostAllocBlock(257, sizeof(ExprNode)));
+    for (int i = 0; i < 257; ++i) record2.Children[i] = Num(i);
+    ExprNode doubles = List(QY_ARG_DOUBLE, {record2});
+    doubles.Flags |= NODE_CALL;
+    for (const ExprNode& call : {arbitrary, doubles}) {
+        gCalls = 0;
+        ClearEvalError(v);
+        ExprNode* root = Root({call});
+        EXPECT_EQ(EvaluateExpression(v, root, 0), 0);
+        EXPECT_EQ(gCalls, 0);
+        EXPECT_STREQ(v->ErrorText, "Function 'wide' execution failed.");
+    }
+    ClearEvalError(v);
+}
+
+TEST_F(Evaluate, ShaderReadsCheckTheEntryNumber) {
+    ShaderDescriptor inputs[2] = {};
+    inputs[0].Kind = SHADER_KIND_DOUBLE2;
+    inputs[1].Kind = SHADER_KIND_INT;
+    uint8_t values[128] = {};
+    ValueSet(values, 0.5f);
+    ValueSet<int32_t>(values + 64, 9);
+    ShaderIORecord io{2, 0, inputs, values, 0, 0, nullptr, nullptr};
+    auto* item = static_cast<ObjectRecord*>(HostAllocBlock(1, sizeof(ObjectRecord)));
+    item->ShaderData = &io;
+    struct Case {
+        int32_t entry;
+        uint32_t type;
+        double asDouble;
+        int32_t asInt;
+    } cases[] = {{0, QY_ARG_DOUBLE, 0.5, 0}, {1, QY_ARG_INT, 0, 9}, {2, QY_ARG_DOUBLE, 0.0, 0}, {-1, QY_ARG_DOUBLE, 0.0, 0}};
+    for (const Case& c : cases) {
+        ExprNode bracket = List(QY_ARG_BRACKET, {Typed(QY_ARG_OBJECT, &item, 8), Typed(QY_ARG_CHANNEL_INT, &c.entry, 4)});
+        bracket.SubKind = BRACKET_SHADER_IN;
+        ExprNode* root = Root({bracket}, c.type);
+        ASSERT_EQ(EvaluateExpression(nullptr, root, 0), 1) << c.entry;
+        EXPECT_EQ(root->ResultType, c.type) << c.entry;
+        if (c.type == QY_ARG_INT) {
+            EXPECT_EQ(ValueAs<int32_t>(root->Value), c.asInt);
+        } else {
+            EXPECT_EQ(RootDouble(root), c.asDouble) << c.entry;
+        }
+    }
+    HostFreeBlock(item);
 }
 
 }  // namespace

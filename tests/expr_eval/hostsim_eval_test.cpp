@@ -130,3 +130,29 @@ TEST_F(HostsimEval, BracketReadsFollowRenamesAndDeletes) {
 }
 
 }  // namespace
+
+#include "expr/upkeep.h"
+#include "hostsim/sim_expr.h"
+
+namespace {
+
+TEST_F(HostsimEval, RecompileAllOrOnlyTheFailed) {
+    Run("var a = 1");
+    Run("var b = (1 +");
+    Variable* a = host.iface->VariableRoot;
+    Variable* b = a->Next;
+    Variable* child = sim::AddExpressionVariable(host, "c", "a + 1", a);
+    ASSERT_EQ(Last("vars"), "b: error 1: Open Parentheses found without matching close parentheses.    <- (1 +");
+    sim::SetVariableExpression(a, "5");
+    sim::SetVariableExpression(b, "2");
+    CompileVariableTree(host.iface->VariableRoot, 6);  // only the failed one
+    EXPECT_EQ(a->Value, 1.0);
+    EXPECT_EQ(b->Value, 2.0);
+    EXPECT_EQ(b->ErrorText, nullptr);
+    EXPECT_EQ(child->Value, 0.0);
+    CompileVariableTree(host.iface->VariableRoot, 5);  // every one, a before its child
+    EXPECT_EQ(a->Value, 5.0);
+    EXPECT_EQ(child->Value, 6.0);
+}
+
+}  // namespace
