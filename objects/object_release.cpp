@@ -1,16 +1,11 @@
 // Releasing object records at three depths: the whole record, its geometry
 // only, or the geometry's contents while its surfaces stay.
-#include "geometry/pending.h"
+#include "geometry/geometry.h"
 #include "host/fileio_server.h"
+#include "host/geometry.h"
 #include "mode/host.h"
 #include "mode/host_names.h"
 #include "objects/objects.h"
-// The geometry records arrive with the geometry code; until then a record's
-// geometry is left to its owner.
-#if __has_include("host/geometry.h")
-#include "host/geometry.h"
-#define OBJECTS_GEOMETRY_RECORDS 1
-#endif
 
 namespace {
 
@@ -18,7 +13,6 @@ namespace {
 constexpr int32_t kClearMotionWhat = 41;
 constexpr int32_t kClearMotionFlags = 63;
 
-#ifdef OBJECTS_GEOMETRY_RECORDS
 // A server that loaded the object releases what it made; otherwise the
 // surfaces are the mode's.
 void ReleaseLoadedOrSurfaces(ObjectRecord* object, ObjectGeometry* geometry) {
@@ -69,7 +63,6 @@ void ReleasePolygons(ObjectGeometry* geometry) {
     geometry->Polygons = nullptr;
 }
 
-#endif
 
 void ReleaseLayer(ObjectRecord* object) {
     if (!object->LayerInfo) return;
@@ -84,7 +77,6 @@ void QY_FreeObject(ObjectRecord** out) {
     if (!out) return;
     ObjectRecord* object = *out;
     if (!object) return;
-#ifdef OBJECTS_GEOMETRY_RECORDS
     if (ObjectGeometry* geometry = object->Geometry) {
         ReleaseLoadedOrSurfaces(object, geometry);
         ReleaseUVMaps(object, geometry);
@@ -93,7 +85,6 @@ void QY_FreeObject(ObjectRecord** out) {
         HostFreeBlock(geometry);
         object->Geometry = nullptr;
     }
-#endif
     ReleaseLayer(object);
     HostFreeBlock(object->Exclusive);
     HostFreeBlock(object->Name);
@@ -111,7 +102,6 @@ void QY_FreeObject(ObjectRecord** out) {
 void QY_FreeObjectGeometryOnly(ObjectRecord** out) {
     if (!out || !*out) return;
     ObjectRecord* object = *out;
-#ifdef OBJECTS_GEOMETRY_RECORDS
     if (ObjectGeometry* geometry = object->Geometry) {
         ReleaseLoadedOrSurfaces(object, geometry);
         ReleasePoints(object, geometry);
@@ -120,7 +110,6 @@ void QY_FreeObjectGeometryOnly(ObjectRecord** out) {
         HostFreeBlock(geometry);
         object->Geometry = nullptr;
     }
-#endif
     ReleaseLayer(object);
     QY_ObjectRenameFile(object, nullptr);
     QY_ObjectRenamePath(object, nullptr);
@@ -129,7 +118,6 @@ void QY_FreeObjectGeometryOnly(ObjectRecord** out) {
 void QY_FreeObjectGeometryOnlyKeepSurfaces(ObjectRecord** out) {
     if (!out || !*out) return;
     ObjectRecord* object = *out;
-#ifdef OBJECTS_GEOMETRY_RECORDS
     if (ObjectGeometry* geometry = object->Geometry) {
         // The surfaces stay, so the loading server is not asked to release.
         object->LoaderServer = nullptr;
@@ -149,6 +137,5 @@ void QY_FreeObjectGeometryOnlyKeepSurfaces(ObjectRecord** out) {
             geometry->PolygonCounterB = 0;
         }
     }
-#endif
     ReleaseLayer(object);
 }

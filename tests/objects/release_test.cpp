@@ -1,10 +1,8 @@
-// Release depths are tested with a geometry of the test's own, once the
-// geometry records are there.
-#if __has_include("host/geometry.h")
+// Release depths, with a geometry of the test's own.
 #include <algorithm>
 #include <map>
 #include "host/fileio_server.h"
-#include "host/geometry.h"
+#include "geometry/geometry.h"
 #include "objects_fixture.h"
 
 // Records the order in which labelled blocks go back to the host.
@@ -143,4 +141,29 @@ TEST_F(Release, KeepSurfacesEmptiesTheRestWithoutAskingTheServer) {
     QY_FreeObject(&object);
     EXPECT_EQ(host.LiveBlocks(), 0u);
 }
-#endif
+
+TEST_F(Release, BuiltObjectLeavesNothingBehind) {
+    ObjectRecord* object = nullptr;
+    ASSERT_EQ(QY_ObjectGeometricCreate(&object, "Cube face"), 1);
+    ASSERT_EQ(QY_SurfaceCreate(object, nullptr), 1);
+    ASSERT_EQ(QY_SurfaceCreate(object, "Metal"), 1);
+    object->Geometry->PointDataSize = 8;
+    for (double x : {0.0, 1.0})
+        for (double y : {0.0, 1.0}) ASSERT_NE(QY_AddPoint(object, x, y, 0.0), nullptr);
+    const int32_t square[] = {0, 1, 3, 2};
+    const int32_t triangle[] = {0, 1, 3};
+    ASSERT_NE(QY_AddPolygon(object, 0, 4, square, 1), nullptr);
+    ASSERT_NE(QY_AddPolygon(object, 0, 3, triangle, 2), nullptr);
+    ASSERT_EQ(QY_ObjectEditEnd(object), 1);
+
+    // Emptied but kept, then rebuilt on the same surfaces, then released.
+    QY_FreeObjectGeometryOnlyKeepSurfaces(&object);
+    EXPECT_EQ(object->Geometry->SurfaceCount, 2u);
+    EXPECT_EQ(object->Geometry->PolygonCount, 0u);
+    EXPECT_EQ(object->Geometry->UniqueEdgeCount, 0u);
+    ASSERT_NE(QY_AddPoint(object, 0.0, 0.0, 1.0), nullptr);
+    QY_FreeObject(&object);
+    EXPECT_EQ(object, nullptr);
+    host.Close();
+    EXPECT_EQ(host.LiveBlocks(), 0u);
+}
