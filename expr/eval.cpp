@@ -510,7 +510,7 @@ void HandOverTextToSlots(Arg& holder, uint32_t context) {
 bool OwnTextCopy(Arg& a) {
     if (!IsTextType(a.Type) || (a.Flags & ARG_FLAG_OWNS_TEXT) || !ArgText(a)) return true;
     char* copy = HostStrDup(ArgText(a));
-    WriteValue<const char*>(ArgValueBytes(a), copy);
+    ValueSet<const char*>(ArgValueBytes(a), copy);
     if (!copy) {
         ReportOutOfMemory();
         return false;
@@ -561,7 +561,7 @@ int32_t AssignVariable(Arg* value, Arg* target, Arg* result, ExprNode* variableN
             !ArraySetCursorFromNode(arrayNode, layout) || !ArrayStoreElement(variable, layout, &t->Result))
             return 0;
     }
-    t->Value = ReadValue<double>(ArgValueBytes(*value));
+    t->Value = ValueAs<double>(ArgValueBytes(*value));
     return (t->Expression && t->Expression[0]) ? 2 : 1;
 }
 

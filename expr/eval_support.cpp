@@ -30,7 +30,7 @@ void ResetHostArg(Arg* arg) {
 void ReleaseArgText(Arg& a) {
     if (a.Flags & ARG_FLAG_OWNS_TEXT) {
         HostFreeBlock(ArgText(a) ? const_cast<char*>(ArgText(a)) : nullptr);
-        WriteValue<const char*>(ArgValueBytes(a), nullptr);
+        ValueSet<const char*>(ArgValueBytes(a), nullptr);
         a.Flags &= ~ARG_FLAG_OWNS_TEXT;
     }
 }

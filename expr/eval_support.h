@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include "expr/expr_node.h"
 #include "host/arg.h"
 
 constexpr size_t kArgValueSize = 32;
@@ -13,17 +14,7 @@ constexpr size_t kEvalMessageBufferSize = 1024;
 inline uint8_t* ArgValueBytes(Arg& a) { return reinterpret_cast<uint8_t*>(&a.Value); }
 inline const uint8_t* ArgValueBytes(const Arg& a) { return reinterpret_cast<const uint8_t*>(&a.Value); }
 
-template <class T>
-inline T ReadValue(const void* bytes) {
-    T v;
-    std::memcpy(&v, bytes, sizeof v);
-    return v;
-}
-template <class T>
-inline void WriteValue(void* bytes, T v) {
-    std::memcpy(bytes, &v, sizeof v);
-}
-inline const char* ArgText(const Arg& a) { return ReadValue<const char*>(ArgValueBytes(a)); }
+inline const char* ArgText(const Arg& a) { return ValueAs<const char*>(a.Value); }
 inline bool ArgOwnsText(const Arg& a) { return (a.Flags & 2u) != 0; }
 inline bool IsTextType(uint32_t type) { return type == QY_ARG_STRING || type == 34; }
 

@@ -32,20 +32,20 @@ bool IsNumeric(uint32_t type) {
 double ReadNumber(const Arg& a) {
     const uint8_t* v = ArgValueBytes(a);
     switch (a.Type) {
-        case QY_ARG_TIME: case QY_ARG_FRAME: case QY_ARG_DOUBLE: return ReadValue<double>(v);
+        case QY_ARG_TIME: case QY_ARG_FRAME: case QY_ARG_DOUBLE: return ValueAs<double>(v);
         case QY_ARG_CHAR: return static_cast<double>(v[0]);
-        case QY_ARG_INT: return static_cast<double>(ReadValue<int32_t>(v));
-        case QY_ARG_FLOAT: return static_cast<double>(ReadValue<float>(v));
-        case QY_ARG_INT64: return static_cast<double>(ReadValue<int64_t>(v));
+        case QY_ARG_INT: return static_cast<double>(ValueAs<int32_t>(v));
+        case QY_ARG_FLOAT: return static_cast<double>(ValueAs<float>(v));
+        case QY_ARG_INT64: return static_cast<double>(ValueAs<int64_t>(v));
         default: return 0.0;
     }
 }
 
-uint64_t Word(const Arg& a) { return ReadValue<uint64_t>(ArgValueBytes(a)); }
+uint64_t Word(const Arg& a) { return ValueAs<uint64_t>(ArgValueBytes(a)); }
 
 void SetDouble(Arg* result, double v) {
     result->Type = QY_ARG_DOUBLE;
-    WriteValue(ArgValueBytes(*result), v);
+    ValueSet(ArgValueBytes(*result), v);
 }
 void SetTruth(Arg* result, bool t) { SetDouble(result, t ? 1.0 : 0.0); }
 
@@ -248,7 +248,7 @@ int32_t ConcatStrings(Arg* right, Arg* left, Arg* result) {
     ReleaseArgText(*result);
     result->Type = QY_ARG_STRING;
     std::memset(ArgValueBytes(*result), 0, kArgValueSize);
-    WriteValue(ArgValueBytes(*result), text);
+    ValueSet(ArgValueBytes(*result), text);
     result->Flags |= 2u;
     return 1;
 }
