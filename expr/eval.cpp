@@ -133,7 +133,7 @@ int EvalConstant(Walk& w, ExprNode& node) {
         StoreEvalError(w.Var, rule.Message);
         return kNodeFailed;
     }
-    if (rule.StopsOnError && w.Var && w.Var->ErrorText) return kNodeFailed;
+    if (rule.StopsOnError && VariableInvalid(w.Var)) return kNodeFailed;  // a warning does not stop it
     if (rule.BytesAfter == 0) return kNodeDone;
     uint32_t type = rule.AfterUsesResult ? node.ResultType : rule.TypeWithout;
     return PushBytes(w.Frame, type, node.Value, rule.BytesAfter) ? kNodeDone : kNodeFailed;
@@ -147,7 +147,7 @@ int EvalCallNode(Walk& w, ExprNode& node) {
         return kNodeFailed;
     }
     if (!rule.Valid) return PushBytes(w.Frame, node.ResultType, node.Value, kArgValueSize) ? kNodeDone : kNodeFailed;
-    if (rule.StopsOnError && w.Var && w.Var->ErrorText) return kNodeFailed;
+    if (rule.StopsOnError && VariableInvalid(w.Var)) return kNodeFailed;  // a warning does not stop it
     if (rule.BytesAfter == 0) return kNodeDone;
     uint32_t type = rule.AfterUsesResult ? node.ResultType : rule.TypeWithout;
     return PushBytes(w.Frame, type, node.Value, rule.BytesAfter) ? kNodeDone : kNodeFailed;

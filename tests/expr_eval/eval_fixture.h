@@ -30,6 +30,7 @@ public:
         for (Variable* v : vars_) FreeVariable(v);
         host.ShutdownMode();
         host.Close();
+        EXPECT_EQ(host.LiveBlocks(), 0u);
     }
 
     // Node builders: nodes are values; List() copies them into a host array.

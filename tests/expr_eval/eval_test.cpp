@@ -461,3 +461,23 @@ TEST_F(Evaluate, ShaderReadsCheckTheEntryNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Evaluate, VectorListsStopOnErrorsButNotOnWarnings) {
+    Variable* v = NewVariable("v");
+    double components[3] = {1, 2, 3};
+    auto vector = [&] { return List(QY_ARG_VECTORD3, {Typed(QY_ARG_VECTORD3, components, 24)}); };
+    SetExpressionError(v, "careful", ERROR_WARNING);
+    ExprNode* warned = Root({vector()}, QY_ARG_VECTORD3);
+    ASSERT_EQ(EvaluateExpression(v, warned, 0), 1);
+    EXPECT_EQ(warned->ResultType, QY_ARG_VECTORD3);
+    EXPECT_EQ(ValueAs<double>(warned->Value + 16), 3.0);
+    SetExpressionError(v, "broken", ERROR_RUNTIME);
+    ExprNode* failed = Root({vector()}, QY_ARG_VECTORD3);
+    EXPECT_EQ(EvaluateExpression(v, failed, 0), 0);
+    EXPECT_STREQ(v->ErrorText, "broken");
+    ClearEvalError(v);
+}
+
+}  // namespace

@@ -1,24 +1,12 @@
 // Expression texts through the stand-in host's commands: compiled and
 // computed by the started mode, printed as the hostsim program prints them.
-#include <gtest/gtest.h>
 #include <sstream>
-#include "host/variable.h"
-#include "hostsim/sim_host.h"
-#include "mode/shell.h"
+#include "eval_fixture.h"
 
 namespace {
 
-class HostsimEval : public ::testing::Test {
+class HostsimEval : public EvalTest {
 protected:
-    sim::Host& host = sim::Host::Get();
-    void SetUp() override {
-        host.Reset();
-        ASSERT_TRUE(host.StartMode(InitMode));
-    }
-    void TearDown() override {
-        host.ShutdownMode();
-        host.Close();
-    }
     // Runs one command line; returns what it printed.
     std::vector<std::string> Run(const std::string& line) {
         size_t space = line.find(' ');
