@@ -114,3 +114,43 @@ TEST_F(VarListTest, FunctionTableIsSortedAndRebuildKeepsCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VarListTest, CallsThatCannotBePackedAreRefused) {
+    static uint32_t wide[65];
+    static uint32_t loose[33];
+    for (uint32_t& t : wide) t = QY_ARG_VECTORD4;   // 65 x 32 bytes
+    for (uint32_t& t : loose) t = QY_ARG_ARBITRARY;  // 33 shared records
+    static HostFunction records[2] = {};
+    records[0].Name = const_cast<char*>("wide");
+    records[0].ArgCount = 65;
+    records[0].ArgTypes = wide;
+    records[1].Name = const_cast<char*>("loose");
+    records[1].ArgCount = 33;
+    records[1].ArgTypes = loose;
+    FunctionGroup group{};
+    group.Count = 2;
+    group.Functions = records;
+    auto* last = static_cast<FunctionGroup*>(host.iface->FunctionGroupList);
+    while (last->Next) last = last->Next;
+    last->Next = &group;
+    BuildHostFunctionTable();
+    last->Next = nullptr;
+    for (const char* name : {"wide", "loose"}) {
+        std::string args = "(1";
+        for (int i = 1; i < (name[0] == 'w' ? 65 : 33); ++i) args += ",1";
+        Result r = Compile(name + args + ")");
+        EXPECT_EQ(r.Ok, 0);
+        EXPECT_EQ(r.Message, std::string("Function '") + name + "' failed or incorrect arguments");
+    }
+}
+
+TEST_F(VarListTest, TypeKeywordsInAContextWithoutAScript) {
+    Variable* v = sim::AddExpressionVariable(host, "k", "int + 1");
+    ScriptContext none{nullptr, nullptr};
+    EXPECT_EQ(CompileExpressionText(v, &none, QY_ARG_EXPRESSION, NODE_CAST), 0);
+    EXPECT_STREQ(v->ErrorText, "Script Invalid.");
+}
+
+}  // namespace
