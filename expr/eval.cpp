@@ -232,7 +232,8 @@ int EvalFunction(Walk& w, ExprNode& node) {
     ResetHostArg(&result);
     if (node.ChildCount == 0) {
         result.Type = hf->ReturnType;
-        hf->Entry(&result, nullptr);
+        alignas(16) uint8_t none[16] = {};  // no arguments: an empty block, never a null pointer
+        hf->Entry(&result, none);
     } else {
         if (hf->Flags & HOST_FUNCTION_SELECT) {
             if (!EvaluateExpression(w.Var, &node.Children[0], w.Context)) {
