@@ -303,9 +303,11 @@ void ReleaseVariables() {
 }
 
 void FreeFilePopupEntries() {
-    if (!fglob || !fglob->PopupEntries) return;
+    if (!fglob) return;
     PopupEntry** entries = fglob->PopupEntries;
-    for (int i = 0; i < POPUP_SLOTS && entries[i]; ++i) {
+    // The labels array is made first: when the entries array could not be
+    // made it is there alone, and holds no copies.
+    for (int i = 0; entries && i < POPUP_SLOTS && entries[i]; ++i) {
         // Export-server entries (kind 2) own a copy of their label. The
         // entry's kind is its first field.
         uint32_t kind = *reinterpret_cast<const uint32_t*>(entries[i]);

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 #include <cstdarg>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 #include "host/object_record.h"
 #include "host/variable.h"
+#include "hostsim/sim_expr.h"
 #include "hostsim/sim_host.h"
 #include "mode/host_names.h"
 #include "mode/mode_globals.h"
 #include "mode/shell.h"
+#include "files/pending.h"
 #include "ui/pending.h"
 
 namespace {
@@ -199,4 +202,108 @@ TEST_F(HandlerTest, ModeMessageTwoBindsAgainAndCreatesTheCommandsAgain) {
     EXPECT_EQ(host.CountCalls("qyCommandInternalCreate"), 0u);
     for (void* handle : FileCommandHandles) EXPECT_EQ(handle, nullptr);
     EXPECT_NE(qyMenuItemCreate, nullptr);
+}
+
+TEST_F(HandlerTest, RecompileCodesReachTheRightVariables) {
+    // "good" compiles; "bad" names nothing and keeps an error. Both texts are
+    // then changed behind the mode's back, so a recompile shows in Value.
+    Variable* good = sim::AddExpressionVariable(host, "good", "1+2");
+    Variable* bad = sim::AddExpressionVariable(host, "bad", "nosuchname+1");
+    const struct {
+        int32_t slot;
+        uint64_t code;
+        bool sortedVariables;
+        double goodValue, badValue;  // after the message
+    } cases[] = {
+        {31, 0x20000000, true, 5, 6},  // every variable
+        {14, 0x1, true, 5, 6},
+        {14, 0x100, true, 5, 6},
+        {11, 0x10, true, 5, 6},        // a rename without its event
+        {11, 0x1, true, 3, 6},         // only those that hold an error
+        {11, 0x200, true, 3, 6},
+        {11, 0x800, true, 3, 6},
+        {11, 0x1, false, 3, 0},        // slot 11 waits for the sorted table
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("slot " + std::to_string(c.slot) + " code " + std::to_string(c.code));
+        sim::SetVariableExpression(good, "1+2");
+        sim::SetVariableExpression(bad, "nosuchname+1");
+        host.Dispatch(31, 0x20000000);
+        ASSERT_EQ(good->Value, 3);
+        ASSERT_NE(bad->ErrorText, nullptr);
+        bad->Value = 0;
+        sim::SetVariableExpression(good, "5");
+        sim::SetVariableExpression(bad, "2*3");
+        VariableList* sortedTable = host.iface->SortedVariables;
+        if (!c.sortedVariables) host.iface->SortedVariables = nullptr;
+        EXPECT_EQ(host.Dispatch(c.slot, c.code), 0);
+        host.iface->SortedVariables = sortedTable;
+        EXPECT_EQ(good->Value, c.goodValue);
+        EXPECT_EQ(bad->Value, c.badValue);
+    }
+}
+
+TEST_F(HandlerTest, OneVariableIsRecompiledOrDroppedThroughItsEvent) {
+    Variable* v = sim::AddExpressionVariable(host, "v", "nosuchname");
+    Event event;
+    event.subject[4] = v;
+    host.Dispatch(14, 0x80, event.event);
+    EXPECT_NE(v->ErrorText, nullptr);
+
+    // The tree and the stored error go; the text stays.
+    sim::SetVariableExpression(v, "4*2");
+    host.Dispatch(14, 0x80, event.event);
+    EXPECT_EQ(v->ErrorText, nullptr);
+    ASSERT_NE(v->Root, nullptr);
+    sim::SetVariableExpression(v, "nosuchname");
+    host.Dispatch(14, 0x80, event.event);
+    ASSERT_NE(v->ErrorText, nullptr);
+    host.Dispatch(14, 0x4, event.event);
+    EXPECT_EQ(v->Root, nullptr);
+    EXPECT_EQ(v->ErrorText, nullptr);
+    EXPECT_STREQ(v->Expression, "nosuchname");
+
+    // Without the event, or with a broken chain, nothing is touched.
+    sim::SetVariableExpression(v, "4*2");
+    Event noDetail(false);
+    noDetail.subject[4] = v;
+    for (void* context : {static_cast<void*>(nullptr), static_cast<void*>(noDetail.event)}) {
+        host.Dispatch(14, 0x80, context);
+        host.Dispatch(14, 0x4, context);
+        EXPECT_EQ(v->Root, nullptr);
+    }
+}
+
+TEST_F(HandlerTest, TheElevenFileCommandsWithKeysModifiersAndCallbacks) {
+    const struct {
+        const char* name;
+        int64_t (*callback)();
+        int32_t key, modifier;
+    } table[] = {
+        {"Load", CorvaneLoad, 'O', 16},
+        {"Load as Sibling", CorvaneLoadSibling, 0, 0},
+        {"Load as Child", CorvaneLoadChild, 0, 0},
+        {"Clear Scene", CorvaneClearScene, 'N', 16},
+        {"Save Scene", CorvaneSaveScene, 'S', 16},
+        {"Save Scene As", CorvaneSaveSceneAs, 0, 0},
+        {"Save Scene Incrementally", SaveSceneIncrementally, 'S', 8},
+        {"Save Project File", CorvaneSaveProject, 'P', 16},
+        {"Save Project File As", CorvaneSaveProjectAs, 0, 0},
+        {"Save Project File Incrementally", SaveProjectFileIncrementally, 'P', 8},
+        {"Save Motion", CorvaneSaveMotion, 0, 0},
+    };
+    static_assert(std::size(table) == FILE_COMMAND_COUNT);
+    std::vector<std::string> expected, created;
+    for (const auto& c : table)
+        expected.push_back("qyCommandInternalCreate " + std::string(c.name) + " File " + std::to_string(c.key) + " " +
+                           std::to_string(c.modifier));
+    for (const std::string& call : host.calls)
+        if (call.rfind("qyCommandInternalCreate ", 0) == 0) created.push_back(call);
+    EXPECT_EQ(created, expected);  // in the table's order
+    for (int i = 0; i < FILE_COMMAND_COUNT; ++i) {
+        SCOPED_TRACE(table[i].name);
+        ASSERT_EQ(host.commands.count(table[i].name), 1u);
+        EXPECT_EQ(host.commands[table[i].name].callback, table[i].callback);
+        EXPECT_EQ(FileCommandHandles[i], &host.commands[table[i].name]);
+    }
 }
