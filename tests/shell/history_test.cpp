@@ -51,6 +51,32 @@ TEST_F(HistoryTest, KeepsTheLast900Lines) {
     EXPECT_EQ(h->Lines[900], nullptr);
 }
 
+TEST_F(HistoryTest, AtTheLimitAFailedLineStillDropsTheOldest) {
+    for (int i = 1; i <= 900; ++i)
+        ASSERT_EQ(InfoHistoryAddLine(History(), ("line " + std::to_string(i)).c_str(), 0, 0), 1);
+    // At the limit no array grows: allocation 1 is the line, 2 its text.
+    const struct {
+        int fail;
+        const char* first;
+    } cases[] = {{1, "line 2"}, {2, "line 3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fail);
+        ASSERT_EQ(History()->Count, 900u);
+        host.boxes.clear();
+        host.FailAllocation(c.fail);
+        EXPECT_EQ(InfoHistoryAddLine(History(), "lost", 0, 0), 0);
+        host.FailAllocation(0);
+        EXPECT_EQ(host.boxes.size(), 1u);
+        InfoHistory* h = History();
+        ASSERT_EQ(h->Count, 899u);
+        EXPECT_STREQ(h->Lines[0]->Text, c.first);
+        EXPECT_EQ(h->Lines[899], nullptr);  // the shifted-out slot holds no stale pointer
+        ASSERT_EQ(InfoHistoryAddLine(h, "refill", 0, 0), 1);
+        EXPECT_STREQ(h->Lines[899]->Text, "refill");
+        EXPECT_EQ(h->Lines[900], nullptr);
+    }
+}
+
 TEST_F(HistoryTest, OutOfMemoryAddsNothingAndLeaksNothing) {
     ASSERT_EQ(InfoHistoryAddLine(History(), "first", 0, 0), 1);
     size_t live = host.LiveBlocks();
