@@ -61,13 +61,6 @@ constexpr int SUBJECT_OLD_NAME = 4;   // object renames
 constexpr int SUBJECT_VARIABLE = 4;   // expression events
 constexpr int SUBJECT_NEW_NAME = 14;  // expression renames
 
-// A rename pair: the rename functions read records that begin with an
-// old-name and a new-name pointer.
-struct NamePair {
-    char* OldName;
-    char* NewName;
-};
-
 void ShowCurrentItemName() {
     if (!gHost || !gHost->CurrentItem || !gHost->CurrentItem->Data || !FilePanelControls) return;
     const char* name = gHost->CurrentItem->Data->Name;
@@ -165,15 +158,16 @@ void BindMenusAndBuildMenu() {
 // rename; out of memory shows the error box and changes nothing.
 void RenameExpressionVariable(Variable* variable, const char* newName) {
     if (!variable || !variable->Name || !newName) return;
-    NamePair** list = static_cast<NamePair**>(HostAllocBlock(1, sizeof(NamePair*)));
-    NamePair* entry = static_cast<NamePair*>(HostAllocBlock(1, sizeof(NamePair)));
+    // Whole rename records, so the rename code may read every field.
+    RenameEntry** list = static_cast<RenameEntry**>(HostAllocBlock(1, sizeof(RenameEntry*)));
+    RenameEntry* entry = static_cast<RenameEntry*>(HostAllocBlock(1, sizeof(RenameEntry)));
     char* oldCopy = HostStrDup(variable->Name);
     char* newCopy = HostStrDup(newName);
     if (list && entry && oldCopy && newCopy) {
         entry->OldName = oldCopy;
         entry->NewName = newCopy;
         list[0] = entry;
-        ReplaceVariableNames(gHost->VariableRoot, 1, reinterpret_cast<RenameEntry**>(list));
+        ReplaceVariableNames(gHost->VariableRoot, 1, list);
         if (UpdateQYInterface) {
             UpdateQYInterface(0x80000);
             UpdateQYInterface(0x20000);
@@ -199,9 +193,11 @@ void RenameObjectInExpressions(void* event, void* item) {
     char* oldCopy = HostStrDup(oldName);
     char* newCopy = HostStrDup(object->Name);
     if (oldCopy && newCopy) {
-        NamePair pair{oldCopy, newCopy};
-        NamePair* list[1] = {&pair};
-        ReplaceObjectVariableNames(gHost->VariableRoot, 1, reinterpret_cast<RenameEntry**>(list), 0);
+        RenameEntry pair{};
+        pair.OldName = oldCopy;
+        pair.NewName = newCopy;
+        RenameEntry* list[1] = {&pair};
+        ReplaceObjectVariableNames(gHost->VariableRoot, 1, list, 0);
     } else {
         ReportOutOfMemory();
     }

@@ -307,3 +307,19 @@ TEST_F(HandlerTest, TheElevenFileCommandsWithKeysModifiersAndCallbacks) {
         EXPECT_EQ(FileCommandHandles[i], &host.commands[table[i].name]);
     }
 }
+
+TEST_F(HandlerTest, RenamesRewriteTheExpressionTexts) {
+    Variable* renamed = sim::AddExpressionVariable(host, "speed", "1");
+    Variable* user = sim::AddExpressionVariable(host, "user", "speed*2 + [OldCube:xpos]");
+    // An expression variable's new name arrives in the event's subject.
+    Event variableEvent;
+    variableEvent.subject[4] = renamed;
+    variableEvent.subject[14] = const_cast<char*>("rate");
+    host.Dispatch(14, 0x10, variableEvent.event);
+    EXPECT_STREQ(user->Expression, "rate*2 + [OldCube:xpos]");
+    // An object's old name arrives in the subject, its new one is the item's.
+    Event objectEvent;
+    objectEvent.subject[4] = const_cast<char*>("OldCube");
+    host.Dispatch(11, 0x10, objectEvent.event, &object);
+    EXPECT_STREQ(user->Expression, "rate*2 + [Cube:xpos]");
+}
