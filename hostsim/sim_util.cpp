@@ -75,7 +75,8 @@ int32_t FileDialog(FileDialogRecord* r, int32_t kind) {
     host.Print("requester \"" + Text(r->Title) + "\" dir=" + Text(r->InitialDirectory) + " name=" + name);
     host.Record(std::string("FileDialog ") + (kind == 1 ? "save" : "open") + " size=" + std::to_string(r->StructSize) +
                 " flags=" + Hex(r->Flags) + " title=" + Text(r->Title) + " filter=" + FilterText(r->Filter) +
-                " dir=" + Text(r->InitialDirectory) + " name=" + name + " owner=" + Hex(reinterpret_cast<uintptr_t>(r->Owner)));
+                " dir=" + Text(r->InitialDirectory) + " name=" + name + " owner=" + Hex(reinterpret_cast<uintptr_t>(r->Owner)) +
+                " instance=" + Hex(reinterpret_cast<uintptr_t>(r->Instance)));
     // Only a file answer or a cancel is meant for a requester; anything else
     // stays queued for the box it was meant for.
     if (host.answers.empty()) return 0;
@@ -90,19 +91,26 @@ int32_t FileDialog(FileDialogRecord* r, int32_t kind) {
     return 1;
 }
 
+// The host's main window control, its window and the program instance.
+char gMainWindowControl, gMainWindow, gInstance;
+
 // Property 29: the owner window and the instance handle of a control.
 int64_t ControlGet(int64_t property, void* control, ...) {
     sim::Host& host = sim::Host::Get();
-    host.Record("wpControlGet " + std::to_string(property) + " " + Hex(reinterpret_cast<uintptr_t>(control)));
-    if (property != 29) return 0;
+    std::string call = "wpControlGet " + std::to_string(property) + " " + Hex(reinterpret_cast<uintptr_t>(control));
+    if (property != 29) {
+        host.Record(call);
+        return 0;
+    }
     va_list args;
     va_start(args, control);
     void** owner = va_arg(args, void**);
     void** instance = va_arg(args, void**);
     va_end(args);
-    static char window, module;
-    if (owner) *owner = &window;
-    if (instance) *instance = &module;
+    if (owner) *owner = &gMainWindow;
+    if (instance) *instance = &gInstance;
+    host.Record(call + " owner=" + Hex(reinterpret_cast<uintptr_t>(&gMainWindow)) +
+                " instance=" + Hex(reinterpret_cast<uintptr_t>(&gInstance)));
     return 1;
 }
 
@@ -114,6 +122,7 @@ int64_t AbortRender(int64_t a, int64_t b) {
 }  // namespace
 
 SIM_PROVIDER(UtilServices) {
+    host.iface->WindowControl = &gMainWindowControl;
     host.AddPlatformSymbol(kFileDialogSymbol, reinterpret_cast<void*>(&FileDialog));
     host.AddPlatformSymbol("wpControlGet", reinterpret_cast<void*>(&ControlGet));
     host.AddFunction("AbortRender", &AbortRender);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,6 +56,25 @@ TEST_F(FileRequestTest, SingleSelections) {
     ASSERT_FALSE(host.output.empty());
     EXPECT_EQ(host.output[0], "requester \"Load Scene\" dir=/init name=start.qys");
     EXPECT_TRUE(Called("FileDialog open size=136 flags=0x80204 title=Load Scene filter=Scenes|*.qys dir=/init name=start.qys"));
+}
+
+TEST_F(FileRequestTest, DialogIsOwnedByTheHostsMainWindow) {
+    Queue({"/scenes/box.qys"});
+    ASSERT_EQ(Request(FILE_REQUEST_OPEN), 1);
+    // The query is asked about the host's window control; what it hands back
+    // (owner first, then instance) is what the dialog record carries.
+    char control[64];
+    std::snprintf(control, sizeof control, "wpControlGet 29 0x%llx owner=",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(host.iface->WindowControl)));
+    ASSERT_NE(host.iface->WindowControl, nullptr);
+    auto query = std::find_if(host.calls.begin(), host.calls.end(),
+                              [&](const std::string& c) { return c.rfind(control, 0) == 0; });
+    ASSERT_NE(query, host.calls.end());
+    std::string handles = query->substr(query->find("owner="));
+    auto dialog = std::find_if(host.calls.begin(), host.calls.end(),
+                               [](const std::string& c) { return c.rfind("FileDialog open", 0) == 0; });
+    ASSERT_NE(dialog, host.calls.end());
+    EXPECT_EQ(dialog->substr(dialog->find(" owner=") + 1), handles);
 }
 
 TEST_F(FileRequestTest, MultipleSelectionAlsoInTheSaveDialog) {
