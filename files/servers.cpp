@@ -170,6 +170,8 @@ void UnloadFileServers(HostInterface* host, FileIOServerTable* table) {
 }
 
 void* AskServerChain(const FileIOServer* first, uint64_t limit, const char* name) {
+    // Servers compare the name as a text; a missing one names nothing.
+    if (!name) return nullptr;
     for (const FileIOServer* s = first; s && limit > 0; s = s->Next, --limit)
         if (s->GetServerGlobal)
             if (void* answer = s->GetServerGlobal(name)) return answer;

@@ -195,6 +195,8 @@ TEST_F(ServersTest, GlobalsAnsweredInChainOrder) {
     EXPECT_STREQ(static_cast<const char*>(GetExportGlobal("Shared")), "A");
     EXPECT_STREQ(static_cast<const char*>(GetExportGlobal("OnlyB")), "B");
     EXPECT_EQ(GetExportGlobal("Nobody"), nullptr);
+    EXPECT_EQ(GetImportGlobal(nullptr), nullptr);  // never handed on to a server
+    EXPECT_EQ(GetExportGlobal(nullptr), nullptr);
     EXPECT_EQ(AskServerChain(gFileServerTable->ExportHead.Next, 1, "OnlyB"), nullptr);
     EXPECT_EQ(AskServerChain(gFileServerTable->ImportHead.Next, 1, "Shared"), nullptr);
 }
