@@ -28,6 +28,7 @@ constexpr struct {
     const char* CloseUnmatched = "Close Parentheses found without matching open parentheses.";
     const char* OpenUnmatched = "Open Parentheses found without matching close parentheses.";
     const char* TooLong = "Expression too long: more than 2048 terms.";
+    const char* TooDeep = "Expression nested too deeply: more than 128 levels.";
     const char* ScriptLine = "Line %d: %s";
 } kMessages;
 
@@ -441,7 +442,10 @@ int CompileTokenRange(Variable* variable, ExprNode* list, TokenList* tokens, uin
     list->Kind = static_cast<uint8_t>(kind);
     list->Flags |= static_cast<uint8_t>(flags);
     NestingGuard guard;
-    if (!guard.Ok) return 0;
+    if (!guard.Ok) {
+        SetExpressionError(variable, kMessages.TooDeep, ERROR_COMPILE);
+        return 0;
+    }
     auto* work = static_cast<ExprNode*>(HostAllocBlock(EXPR_MAX_LIST_NODES, sizeof(ExprNode)));
     if (!work) {
         ReportOutOfMemory();

@@ -136,6 +136,24 @@ TEST_F(CompileTest, ALongListIsRefusedAtItsLimit) {
     EXPECT_EQ(Compile(exact).Ok, 1);
 }
 
+TEST_F(CompileTest, DeepNestingIsRefusedWithAMessage) {
+    sim::AddSceneItem(host, "Box");
+    std::string calls, brackets;
+    for (int i = 0; i < 200; ++i) {
+        calls += "sin(";
+        brackets += "[Box:xpos@";
+    }
+    calls += "1" + std::string(200, ')');
+    brackets += "1" + std::string(200, ']');
+    for (const std::string& text : {calls, brackets}) {
+        Result r = Compile(text);
+        EXPECT_EQ(r.Ok, 0);
+        EXPECT_EQ(r.Message, "Expression nested too deeply: more than 128 levels.");
+    }
+    std::string fine = "sin(sin(sin(1)))";
+    EXPECT_EQ(Compile(fine).Ok, 1);
+}
+
 TEST_F(CompileTest, CallsCarryTheirRecordAndPackedSize) {
     Result r = Compile("testpacked('a', 2, 3)");
     ASSERT_EQ(r.Ok, 1) << r.Message;
