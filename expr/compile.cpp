@@ -42,25 +42,6 @@ struct NestingGuard {
 
 bool IsOperator(const ExprNode& n, uint32_t op) { return n.Kind == QY_ARG_OPERATOR && n.OpCode == op; }
 
-void MakeDouble(ExprNode* node, double value) {
-    FreeExpressionNode(node);
-    uint8_t flags = node->Flags & NODE_CAST;
-    *node = ExprNode{};
-    node->Flags = flags;
-    node->Kind = QY_ARG_DOUBLE;
-    node->ResultType = QY_ARG_DOUBLE;
-    ValueSet(node->Value, value);
-}
-
-void ReleaseBlock(ExprNode* node) {
-    void* block = ValueAs<void*>(node->Value);
-    if ((node->Flags & NODE_OWNS_VALUE) && block) {
-        if (node->Flags & NODE_OWNS_ARRAY_DATA) ScriptArrayReleaseData(static_cast<ScriptArray*>(block));
-        HostFreeBlock(block);
-        ValueSet<void*>(node->Value, nullptr);
-    }
-}
-
 void FreeChildren(ExprNode* node) {
     if (!node->Children) {
         node->ChildCount = 0;
@@ -68,7 +49,7 @@ void FreeChildren(ExprNode* node) {
     }
     for (uint32_t i = 0; i < node->ChildCount; ++i) {
         ExprNode* child = &node->Children[i];
-        ReleaseBlock(child);
+        ReleaseNodeValue(child);
         FreeChildren(child);
     }
     HostFreeBlock(node->Children);
@@ -158,7 +139,17 @@ void RestoreExpressionError(Variable* variable, SavedExpressionError& saved) {
 void FreeExpressionNode(ExprNode* node) {
     if (!node) return;
     FreeChildren(node);
-    ReleaseBlock(node);
+    ReleaseNodeValue(node);
+}
+
+void MakeDoubleNode(ExprNode* node, double value) {
+    FreeExpressionNode(node);
+    uint8_t flags = node->Flags & NODE_CAST;
+    *node = ExprNode{};
+    node->Flags = flags;
+    node->Kind = QY_ARG_DOUBLE;
+    node->ResultType = QY_ARG_DOUBLE;
+    ValueSet(node->Value, value);
 }
 
 int64_t DestroyExpressionTree(ExprNode** tree) {
@@ -211,7 +202,7 @@ int MergeResultType(ExprNode* list, uint32_t type) {
 }
 
 int SetStringNode(ExprNode* node, const char* text, uint32_t length) {
-    ReleaseBlock(node);
+    ReleaseNodeValue(node);
     auto* copy = static_cast<char*>(HostAllocBlock(1, static_cast<uint64_t>(length) + 1));
     if (!copy) {
         ReportOutOfMemory();
@@ -344,7 +335,7 @@ int ParseExpressionNode(TokenList* tokens, uint32_t* cursor, ExprNode* list, uin
                 node->Flags |= static_cast<uint8_t>(flags);
                 uint32_t used = 0;
                 if (!ParseBracketExpression(tokens, *cursor, &used, node, variable, context, flags)) {
-                    MakeDouble(node, 0.0);
+                    MakeDoubleNode(node, 0.0);
                     return -1;
                 }
                 node->ResultType = (node->SubKind == BRACKET_SHADER_IN || node->SubKind == BRACKET_SHADER_OUT)
@@ -385,7 +376,7 @@ int ParseExpressionNode(TokenList* tokens, uint32_t* cursor, ExprNode* list, uin
                 if (!SetStringNode(node, text, static_cast<uint32_t>(std::strlen(text)))) return -1;
                 *cursor += 1;
                 if (!MergeResultType(list, QY_ARG_STRING)) {
-                    ReleaseBlock(node);
+                    ReleaseNodeValue(node);
                     node->Flags &= ~NODE_OWNS_VALUE;
                     std::memset(node->Value, 0, sizeof node->Value);
                     SetExpressionErrorf(variable, ERROR_COMPILE, kMessages.String, text);

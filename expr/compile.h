@@ -45,6 +45,8 @@ void RestoreExpressionError(Variable* variable, SavedExpressionError& saved);
 
 // Releases a node's children (recursively) and owned values; the node stays.
 void FreeExpressionNode(ExprNode* node);
+// Makes node a plain DOUBLE constant (what it held released, NODE_CAST kept).
+void MakeDoubleNode(ExprNode* node, double value);
 // Frees a whole tree and its root record; 1 when there was one.
 int64_t DestroyExpressionTree(ExprNode** tree);
 

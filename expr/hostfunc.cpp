@@ -96,6 +96,29 @@ bool MakeTextConstant(ExprNode* node, uint32_t type, const char* text) {
     return true;
 }
 
+// An argument that may be an expression or a plain text (unquoted text,
+// item names): rebuilds the view's text into buffer and tries the view as
+// an expression of type t. 1 compiled (what it stored stays); 0 the call
+// fails (no text form, or a '(' in the view); -1 not an expression: what
+// was stored before the attempt is back and the caller reads the text.
+int TryArgumentExpression(ExprNode* arg, uint32_t t, TokenList* view, char* buffer, Variable* variable,
+                          const ScriptContext* context, uint32_t flags) {
+    int mark = 0;
+    if (ArgTokensToText(view, buffer, &mark) != 0) return 0;
+    SavedExpressionError saved = SaveExpressionError(variable);
+    if (CompileTokenRange(variable, arg, view, t, context, flags)) {
+        HostFreeBlock(saved.Text);
+        return 1;
+    }
+    FreeExpressionNode(arg);
+    if (mark) {
+        HostFreeBlock(saved.Text);
+        return 0;
+    }
+    RestoreExpressionError(variable, saved);
+    return -1;
+}
+
 // CHAR, STRING and unnamed text arguments.
 bool CompileTextArgument(ExprNode* arg, uint32_t t, TokenList* view, int position, const HostFunction* f,
                          Variable* variable, const ScriptContext* context, uint32_t flags) {
@@ -111,22 +134,12 @@ bool CompileTextArgument(ExprNode* arg, uint32_t t, TokenList* view, int positio
         return CompileTokenRange(variable, arg, view, t, context, flags) != 0;
     }
     std::vector<char> buffer(ARG_TEXT_SIZE, 0);
-    int mark = 0;
-    if (ArgTokensToText(view, buffer.data(), &mark) != 0) return false;
-    // The text may be meant as an unquoted string: try it as an expression
-    // first and keep what was stored before if that does not work out.
-    SavedExpressionError saved = SaveExpressionError(variable);
-    if (CompileTokenRange(variable, arg, view, t, context, flags)) {
-        HostFreeBlock(saved.Text);
-        return true;
-    }
-    FreeExpressionNode(arg);
-    if (mark) {
-        HostFreeBlock(saved.Text);
+    int r = TryArgumentExpression(arg, t, view, buffer.data(), variable, context, flags);
+    if (r == 1) return true;
+    if (r == 0) {
         if (t == QY_ARG_CHAR) MakeCharConstant(arg, 0);
         return false;
     }
-    RestoreExpressionError(variable, saved);
     SetExpressionErrorf(variable, ERROR_WARNING, kMessages.Quotes, position, f->Name);
     if (t == QY_ARG_CHAR) {
         MakeCharConstant(arg, static_cast<uint8_t>(buffer[0]));
@@ -139,20 +152,8 @@ bool CompileTextArgument(ExprNode* arg, uint32_t t, TokenList* view, int positio
 bool CompileObjectArgument(ExprNode* arg, TokenList* view, Variable* variable, const ScriptContext* context,
                            uint32_t flags) {
     std::vector<char> buffer(ARG_TEXT_SIZE, 0);
-    int mark = 0;
-    if (ArgTokensToText(view, buffer.data(), &mark) != 0) return false;
-    SavedExpressionError saved = SaveExpressionError(variable);
-    if (CompileTokenRange(variable, arg, view, QY_ARG_OBJECT, context, flags)) {
-        // Keeps what this argument stored on top of what stood before.
-        HostFreeBlock(saved.Text);
-        return true;
-    }
-    FreeExpressionNode(arg);
-    if (mark) {
-        HostFreeBlock(saved.Text);
-        return false;
-    }
-    RestoreExpressionError(variable, saved);
+    int r = TryArgumentExpression(arg, QY_ARG_OBJECT, view, buffer.data(), variable, context, flags);
+    if (r >= 0) return r == 1;
     void* item = FindExpressionItem(buffer.data());
     if (!item) return false;
     arg->Kind = QY_ARG_OBJECT;

@@ -54,15 +54,6 @@ bool TokenIs(const TokenList* tokens, uint32_t i, uint32_t kind) {
     return i < tokens->Count && tokens->Items[i].Kind == kind;
 }
 
-void MakeDoubleZero(ExprNode* node) {
-    FreeExpressionNode(node);
-    uint8_t flags = node->Flags & NODE_CAST;
-    *node = ExprNode{};
-    node->Flags = flags;
-    node->Kind = QY_ARG_DOUBLE;
-    node->ResultType = QY_ARG_DOUBLE;
-}
-
 uint32_t CountArbitrary(const uint32_t* types, int32_t count) {
     uint32_t n = 0;
     for (int32_t i = 0; i < count; ++i)
@@ -139,7 +130,7 @@ int BuildCall(uint32_t* cursor, TokenList* tokens, const char* messageName, Vari
                                            context, flags);
     }
     if (!ok) {
-        MakeDoubleZero(node);
+        MakeDoubleNode(node, 0.0);
         SetExpressionErrorf(variable, ERROR_COMPILE, kMessages.CallFailed, messageName);
         return -1;
     }
@@ -191,7 +182,7 @@ int BuildVariableNode(uint32_t* cursor, TokenList* tokens, Variable* variable, E
         child->Flags = static_cast<uint8_t>(flags);
         ValueSet<void*>(child->Value, array);
         if (!CompileArrayReference(node, array, child, views, variable, context, flags, count)) {
-            MakeDoubleZero(node);
+            MakeDoubleNode(node, 0.0);
             SetExpressionErrorf(variable, ERROR_COMPILE, kMessages.ArrayFailed, name);
             return -1;
         }
@@ -334,7 +325,7 @@ int ParseNameNode(TokenList* tokens, uint32_t* cursor, ExprNode* list, uint32_t 
         Variable* var = ScriptGlobalVariable(script, global, &isStatic);
         const char* scriptName = ScriptRecordName(script);
         if (!var) {
-            MakeDoubleZero(node);
+            MakeDoubleNode(node, 0.0);
             SetExpressionErrorf(variable, ERROR_COMPILE, kMessages.GlobalNotFound, global, scriptName);
             return -1;
         }
@@ -355,7 +346,7 @@ int ParseNameNode(TokenList* tokens, uint32_t* cursor, ExprNode* list, uint32_t 
     const VariableList* local = variable && variable->Parent ? variable->Parent->LocalList : nullptr;
     Variable* var = FindVariable(name, gHost ? gHost->SortedVariables : nullptr, NamedConstantList(), local, context);
     if (!var) {
-        MakeDoubleZero(node);
+        MakeDoubleNode(node, 0.0);
         SetExpressionErrorf(variable, ERROR_COMPILE, kMessages.NotFound, name);
         return -1;
     }

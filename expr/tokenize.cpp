@@ -53,29 +53,17 @@ bool GrowItems(TokenList* list) {
 
 bool KindStorable(uint32_t kind) { return kind <= TOKEN_CHAR && !(kind >= 15 && kind <= 17); }
 
-// Appends a token whose text (names, strings) is copied into the arena.
-int AppendScanned(Scanner& s, uint32_t kind, const char* text, int32_t length, uint32_t opCode, int32_t offset,
-                  double number) {
-    TokenList* list = s.List;
-    if (!KindStorable(kind)) return 0;
-    if (!GrowItems(list)) return 0;
+// Appends a token of a storable kind with its fields; text is the name or
+// string text as it is to be kept, or the character of a char literal.
+int StoreToken(TokenList* list, uint32_t kind, char* text, uint32_t opCode, int32_t offset, double number) {
+    if (!KindStorable(kind) || !GrowItems(list)) return 0;
     Token& t = list->Items[list->Count];
-    t = Token{};
     t.Kind = kind;
     if (offset >= 0) t.Offset = offset;
     switch (kind) {
         case TOKEN_NUMBER: t.Number = number; break;
         case TOKEN_NAME:
-        case TOKEN_STRING: {
-            uint32_t need = static_cast<uint32_t>(length) + 1;
-            if (s.ArenaUsed + need > TextArenaCapacity(list)) return 0;
-            char* dst = list->Working + TextArenaStart(list) + s.ArenaUsed;
-            std::memcpy(dst, text, static_cast<size_t>(length));
-            dst[length] = 0;
-            s.ArenaUsed += need;
-            t.Text = dst;
-            break;
-        }
+        case TOKEN_STRING: t.Text = text; break;
         case TOKEN_OPEN_PAREN: t.OpCode = OP_OPEN_PAREN; break;
         case TOKEN_CLOSE_PAREN: t.OpCode = OP_CLOSE_PAREN; break;
         case TOKEN_OPERATOR: t.OpCode = opCode; break;
@@ -84,6 +72,24 @@ int AppendScanned(Scanner& s, uint32_t kind, const char* text, int32_t length, u
     }
     list->Count += 1;
     return 1;
+}
+
+// Appends a scanned token; a name or string text is copied into the arena.
+int AppendScanned(Scanner& s, uint32_t kind, const char* text, int32_t length, uint32_t opCode, int32_t offset,
+                  double number) {
+    TokenList* list = s.List;
+    char* kept = const_cast<char*>(text);
+    if (kind == TOKEN_NAME || kind == TOKEN_STRING) {
+        uint32_t need = static_cast<uint32_t>(length) + 1;
+        if (s.ArenaUsed + need > TextArenaCapacity(list)) return 0;
+        kept = list->Working + TextArenaStart(list) + s.ArenaUsed;
+        std::memcpy(kept, text, static_cast<size_t>(length));
+        kept[length] = 0;
+        if (!StoreToken(list, kind, kept, opCode, offset, number)) return 0;
+        s.ArenaUsed += need;
+        return 1;
+    }
+    return StoreToken(list, kind, kept, opCode, offset, number);
 }
 
 // Arena fill level of a list: the bytes taken by the texts stored so far.
@@ -323,25 +329,10 @@ int32_t Tokenize(const char* text, TokenList* list) {
 }
 
 int TokenAppend(TokenList* list, uint32_t kind, const char* text, uint32_t opCode, int32_t offset) {
-    if (!list || !KindStorable(kind)) return 0;
-    if (!GrowItems(list)) return 0;
-    Token& t = list->Items[list->Count];
-    t.Kind = kind;
-    if (offset >= 0) t.Offset = offset;
-    switch (kind) {
-        case TOKEN_NUMBER:
-            t.Number = text ? ParseNumberText(text, static_cast<int32_t>(std::strlen(text))) : 0.0;
-            break;
-        case TOKEN_NAME:
-        case TOKEN_STRING: t.Text = const_cast<char*>(text); break;
-        case TOKEN_OPEN_PAREN: t.OpCode = OP_OPEN_PAREN; break;
-        case TOKEN_CLOSE_PAREN: t.OpCode = OP_CLOSE_PAREN; break;
-        case TOKEN_OPERATOR: t.OpCode = opCode; break;
-        case TOKEN_CHAR: t.Char = text ? static_cast<uint8_t>(text[0]) : 0; break;
-        default: break;
-    }
-    list->Count += 1;
-    return 1;
+    if (!list) return 0;
+    double number = 0.0;
+    if (kind == TOKEN_NUMBER && text) number = ParseNumberText(text, static_cast<int32_t>(std::strlen(text)));
+    return StoreToken(list, kind, const_cast<char*>(text), opCode, offset, number);
 }
 
 const char* TokenizeMessage(int32_t result) {

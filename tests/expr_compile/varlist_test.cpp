@@ -9,6 +9,18 @@ namespace {
 
 using VarListTest = ExprTest;
 
+// Registers one more function group after start-up and rebuilds the table.
+void RebuildWithGroup(HostFunction* records, uint32_t count) {
+    FunctionGroup group{};
+    group.Count = count;
+    group.Functions = records;
+    auto* last = static_cast<FunctionGroup*>(sim::Host::Get().iface->FunctionGroupList);
+    while (last->Next) last = last->Next;
+    last->Next = &group;
+    BuildHostFunctionTable();
+    last->Next = nullptr;
+}
+
 std::vector<std::string> Names(const VariableList* list) {
     std::vector<std::string> out;
     for (int32_t i = 0; list && i < list->Count; ++i) out.push_back(list->Items[i]->Name);
@@ -92,14 +104,7 @@ TEST_F(VarListTest, FunctionTableIsSortedAndRebuildKeepsCopies) {
     records[4].ArgCount = 1;
     records[4].ArgTypes = good;
     records[4].ReturnType = QY_ARG_DOUBLE;
-    FunctionGroup group{};
-    group.Count = 5;
-    group.Functions = records;
-    auto* last = static_cast<FunctionGroup*>(host.iface->FunctionGroupList);
-    while (last->Next) last = last->Next;
-    last->Next = &group;
-    BuildHostFunctionTable();
-    last->Next = nullptr;
+    RebuildWithGroup(records, 5);
     table = HostFunctionArray();
     EXPECT_EQ(HostFunctionTableCount(), count + 1);
     HostFunction* again = nullptr;
@@ -129,14 +134,7 @@ TEST_F(VarListTest, CallsThatCannotBePackedAreRefused) {
     records[1].Name = const_cast<char*>("loose");
     records[1].ArgCount = 33;
     records[1].ArgTypes = loose;
-    FunctionGroup group{};
-    group.Count = 2;
-    group.Functions = records;
-    auto* last = static_cast<FunctionGroup*>(host.iface->FunctionGroupList);
-    while (last->Next) last = last->Next;
-    last->Next = &group;
-    BuildHostFunctionTable();
-    last->Next = nullptr;
+    RebuildWithGroup(records, 2);
     for (const char* name : {"wide", "loose"}) {
         std::string args = "(1";
         for (int i = 1; i < (name[0] == 'w' ? 65 : 33); ++i) args += ",1";
