@@ -129,7 +129,10 @@ int RunLine(sim::Host& host, const std::string& raw) {
     size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') return 0;
     std::vector<std::string> words;
-    if (!Split(line, words) || words.empty()) {
+    bool balanced = Split(line, words);
+    // A command that reads the rest of the line as written takes any quotes.
+    if (!balanced && !words.empty() && words[0] == "compile") balanced = true;
+    if (!balanced || words.empty()) {
         std::fprintf(stderr, "hostsim: unbalanced quotes: %s\n", line.c_str());
         return 1;
     }

@@ -28,6 +28,7 @@ TEST(HostsimCompile, PrintsTheTypeOrTheStoredMessage) {
         "compile max(1, \"x\"\n"
         "compile teststring(Cube 1)\n"
         "compile 1 -> 2\n"
+        "compile \"open\n"
         "shutdown\n");
     EXPECT_NE(out.find("ok double\n"
                        "ok char\n"
@@ -35,7 +36,8 @@ TEST(HostsimCompile, PrintsTheTypeOrTheStoredMessage) {
                        "ok double\n"
                        "warning 4: Argument 1 in function 'teststring' should be enclosed within quotes.  String "
                        "arguments must be enclosed within quotes otherwise unexpected results may occur.\n"
-                       "error 1: Operator unknown\n"),
+                       "error 1: Operator unknown\n"
+                       "error 1: String missing end quote.\n"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("host blocks left: 0"), std::string::npos) << out;
