@@ -120,7 +120,10 @@ SavedExpressionError SaveExpressionError(const Variable* variable) {
     SavedExpressionError saved{0, nullptr};
     if (!variable) return saved;
     saved.Level = variable->Flags & VARIABLE_ERROR_MASK;
-    if (variable->ErrorText) saved.Text = HostStrDup(variable->ErrorText);
+    if (variable->ErrorText) {
+        saved.Text = HostStrDup(variable->ErrorText);
+        if (!saved.Text) ReportOutOfMemory();
+    }
     return saved;
 }
 

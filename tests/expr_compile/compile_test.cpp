@@ -324,3 +324,32 @@ TEST_F(CompileTest, CastFlagTakesTheListKindForVariables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CompileTest, EveryFailedAllocationFailsTheCompileCleanly) {
+    sim::AddSceneItem(host, "Box");
+    Variable* v = sim::AddExpressionVariable(host, "v", "max(1, [Box:xpos@2]) + testchar(\"a\") + teststring(a b)");
+    uint64_t before = host.AllocationCount();
+    ASSERT_EQ(CompileExpressionText(v, nullptr, QY_ARG_EXPRESSION, 0), 1);
+    uint64_t needed = host.AllocationCount() - before;
+    DestroyExpressionTree(&v->Root);
+    SetExpressionError(v, nullptr, ERROR_CLEAR);
+    size_t live = host.LiveBlocks();
+    for (uint64_t n = 1; n <= needed; ++n) {
+        SCOPED_TRACE(n);
+        host.boxes.clear();
+        host.FailAllocation(static_cast<int>(n));
+        int ok = CompileExpressionText(v, nullptr, QY_ARG_EXPRESSION, 0);
+        host.FailAllocation(0);
+        if (!ok) {
+            EXPECT_EQ(v->Root, nullptr);
+            EXPECT_TRUE(!host.boxes.empty() || v->ErrorText);
+        }
+        DestroyExpressionTree(&v->Root);
+        SetExpressionError(v, nullptr, ERROR_CLEAR);
+        EXPECT_EQ(host.LiveBlocks(), live);
+    }
+}
+
+}  // namespace
