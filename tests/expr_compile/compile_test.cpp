@@ -295,6 +295,14 @@ TEST_F(CompileTest, NamedConstantsAreSortedWithTheirValues) {
     EXPECT_EQ(NodePointer<Variable>(r.Var->Root->Children[0]), SearchVariableList(list, "_pi"));
 }
 
+TEST_F(CompileTest, HostFunctionsComeBeforeVariablesOfTheSameName) {
+    sim::AddExpressionVariable(host, "sin", "1");
+    Result r = Compile("sin(1)");
+    ASSERT_EQ(r.Ok, 1);
+    EXPECT_TRUE(IsCallNode(r.Var->Root->Children[0]));
+    EXPECT_EQ(r.Var->Tokens.Working, nullptr);  // the tokens are only a working set
+}
+
 TEST_F(CompileTest, HostVariablesAndLocalListsResolve) {
     Variable* parent = sim::AddExpressionVariable(host, "parent", "1");
     Variable* child = sim::AddExpressionVariable(host, "child", "local + 1", parent);
