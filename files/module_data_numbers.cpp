@@ -37,10 +37,11 @@ bool ReadReal(const char* p, double* value, const char** end) {
     return true;
 }
 
-// An integer in `base` at `p`, saturated to 64 bits.
-int64_t ReadDigits(const char*& p, int base, bool* any) {
+// An integer in `base` at `p` with its sign, saturated to 64 bits (the
+// magnitude may reach 2^63, so that the most negative value reads back).
+int64_t ReadDigits(const char*& p, int base, bool negative, bool* any) {
+    constexpr uint64_t kLimit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1;
     uint64_t v = 0;
-    bool overflow = false;
     *any = false;
     for (;; ++p) {
         int d;
@@ -50,10 +51,10 @@ int64_t ReadDigits(const char*& p, int base, bool* any) {
         else break;
         if (d >= base) break;
         *any = true;
-        if (v > (static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - d) / base) overflow = true;
-        else v = v * base + d;
+        v = v > (kLimit - d) / base ? kLimit : v * base + d;
     }
-    return overflow ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(v);
+    if (negative) return v >= kLimit ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(v);
+    return v >= kLimit ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(v);
 }
 
 int32_t Clamp32(int64_t v) {
@@ -72,10 +73,10 @@ int64_t ParseLenientInt(const char* text, const char** end) {
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     bool any = false;
-    int64_t v = ReadDigits(p, 10, &any);
+    int64_t v = ReadDigits(p, 10, negative, &any);
     if (!any) return 0;
     if (end) *end = p;
-    return negative ? -v : v;
+    return v;
 }
 
 double ParseLenientDouble(const char* text, const char** end) {
@@ -120,9 +121,9 @@ int ScanInts(const char* text, int32_t* out, int count, bool autoBase) {
             }
         }
         bool any = false;
-        int64_t v = ReadDigits(p, base, &any);
+        int64_t v = ReadDigits(p, base, negative, &any);
         if (!any) break;
-        out[read] = Clamp32(negative ? -v : v);
+        out[read] = Clamp32(v);
     }
     return read;
 }

@@ -168,23 +168,24 @@ void ParseValue(FILE* file, char* line, int32_t* position, int32_t limit, Arg& a
     }
 }
 
-// Splits an entry line into name, type code and value text. A line that
-// does not split, or names a type code outside 0..38, is the entry
-// "(none)" of type INT with the value "(none)".
+// Splits an entry line into name, type code and value text. A line with
+// nothing after the name, or a type code outside 0..38, is the entry
+// "(none)" of type INT with the value "(none)". A type code without digits
+// reads as 0, like every number text of the format.
 bool SplitEntryLine(const char* line, char* name, uint32_t* type, const char** value) {
     const char* p = line;
     while (IsBlank(*p)) ++p;
     const char* start = p;
     while (*p && !IsBlank(*p)) ++p;
     size_t n = static_cast<size_t>(p - start);
-    if (n == 0 || !*p) return false;
     if (n >= kEntryNameSize) n = kEntryNameSize - 1;
     std::memcpy(name, start, n);
     name[n] = 0;
     while (IsBlank(*p)) ++p;
+    if (n == 0 || !*p) return false;
     const char* codeEnd = p;
     int64_t code = ParseLenientInt(p, &codeEnd);
-    if (codeEnd == p || code < 0 || code > static_cast<int64_t>(QY_ARG_LAST)) return false;
+    if (code < 0 || code > static_cast<int64_t>(QY_ARG_LAST)) return false;
     const char* v = codeEnd;
     while (*v && !IsBlank(*v)) ++v;
     while (IsBlank(*v)) ++v;

@@ -95,8 +95,10 @@ void ProjectDirWithSeparator(char* to) {
     std::snprintf(to, kFieldSize, "%.1022s/", gHost ? gHost->ProjectDirectory : "");
 }
 
+// A list of that name whose entries can be read; a list without entries
+// still applies (an empty search-path list clears the paths).
 bool Named(const FormatEntryList* list, const char* name) {
-    return list && list->Name && std::strcmp(list->Name, name) == 0 && list->Entries;
+    return list && list->Name && std::strcmp(list->Name, name) == 0 && (list->Entries || list->Count <= 0);
 }
 
 }  // namespace
@@ -156,7 +158,7 @@ int32_t ApplyRecentFiles(FormatEntryList* list) {
         const Arg& a = list->Entries[i];
         if (!IsText(a)) continue;
         RecentFileEntry& r = RecentFileTable[i];
-        std::snprintf(r.Entry, sizeof r.Entry, "%d. %.1019s", i + 1, TextOf(a));
+        std::snprintf(r.Entry, sizeof r.Entry, "%d. %.1020s", i + 1, TextOf(a));
         ShortenRecentPath(r.Entry, r.Label);
     }
     return 1;

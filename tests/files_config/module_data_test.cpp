@@ -416,3 +416,70 @@ TEST_F(ModuleData, CompressedCustomDataRoundTrips) {
     EXPECT_EQ(r->CustomFlags, 258u);
     FormatFree(&r, 0);
 }
+
+// Type codes without digits read as 0, as every number text does; a line
+// holding only a name and blanks does not split.
+TEST_F(ModuleData, EntryTypeCodesReadLeniently) {
+    DataFormat* r = ReadText(
+        "BeginModuleData a\nFormatType 0\nFormatEntries 4 L\n"
+        "\t\tWord abc 5.5\n"
+        "\t\tSign + 2\n"
+        "\t\tBlanks \t \n"
+        "\t\tBare x\n"
+        "EndModuleData\n");
+    ASSERT_NE(r, nullptr);
+    FormatEntryList* l = FindList(r, "L");
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->Count, 4);
+    struct Expect {
+        const char* name;
+        uint32_t type;
+        double value;
+    };
+    const Expect expected[] = {{"Word", QY_ARG_TIME, 5.5}, {"Sign", QY_ARG_TIME, 2.0}, {"(none)", QY_ARG_INT, 0},
+                               {"Bare", QY_ARG_TIME, 0.0}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(l->Entries[i].Name, expected[i].name);
+        EXPECT_EQ(l->Entries[i].Type, expected[i].type);
+        if (expected[i].type == QY_ARG_TIME) EXPECT_EQ(Value<double>(l->Entries[i]), expected[i].value);
+        else EXPECT_EQ(Value<int32_t>(l->Entries[i]), 0);
+    }
+    FormatFree(&r, 0);
+}
+
+// The extremes of the 64-bit and 32-bit integers are written and read back
+// unchanged; texts beyond them saturate.
+TEST_F(ModuleData, IntegerExtremesRoundTrip) {
+    DataFormat* record = NewRecord();
+    FormatEntryList* list = sim::config::NewList(record, "N", 4);
+    Arg* e = list->Entries;
+    const char* names[] = {"Min64", "Max64", "Min32", "VecMin"};
+    for (int i = 0; i < 4; ++i) e[i].Name = const_cast<char*>(names[i]);
+    e[0].Type = QY_ARG_INT64; SetValue(e[0], INT64_MIN);
+    e[1].Type = QY_ARG_INT64; SetValue(e[1], INT64_MAX);
+    e[2].Type = QY_ARG_INT; SetValue(e[2], INT32_MIN);
+    e[3].Type = QY_ARG_VECTORI4;
+    for (int k = 0; k < 4; ++k) SetValue(e[3], k % 2 ? INT32_MAX : INT32_MIN, k);
+    std::string text = WriteText(record);
+    HostFreeBlock(record);
+    EXPECT_NE(text.find("\t\tMin64 33 -9223372036854775808\n\t\tMax64 33 9223372036854775807\n"
+                        "\t\tMin32 9 -2147483648\n\t\tVecMin 32 -2147483648 2147483647 -2147483648 2147483647\n"),
+              std::string::npos)
+        << text;
+    text.insert(text.find("EndModuleData"), "FormatEntries 2 Over\n\t\tLow 33 -99999999999999999999\n"
+                                            "\t\tHigh 33 99999999999999999999\n");
+    DataFormat* r = ReadText(text);
+    ASSERT_NE(r, nullptr);
+    FormatEntryList* l = FindList(r, "N");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(Value<int64_t>(l->Entries[0]), INT64_MIN);
+    EXPECT_EQ(Value<int64_t>(l->Entries[1]), INT64_MAX);
+    EXPECT_EQ(Value<int32_t>(l->Entries[2]), INT32_MIN);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(Value<int32_t>(l->Entries[3], k), k % 2 ? INT32_MAX : INT32_MIN);
+    FormatEntryList* over = FindList(r, "Over");
+    ASSERT_NE(over, nullptr);
+    EXPECT_EQ(Value<int64_t>(over->Entries[0]), INT64_MIN);
+    EXPECT_EQ(Value<int64_t>(over->Entries[1]), INT64_MAX);
+    FormatFree(&r, 0);
+}

@@ -196,3 +196,29 @@ TEST_F(Settings, SearchPathRowsRefresh) {
     std::vector<std::string> expected = {"10 /a 1023", "10 /b 1023", "10 (none) 1023"};
     EXPECT_EQ(gShown, expected);
 }
+
+// A list without entries still applies: no search paths clear the slots, and
+// a history without a path stops recording.
+TEST_F(Settings, ListsWithoutEntries) {
+    ModeGlobals& g = *fglob;
+    Apply(Record("SearchPaths", {{"Path", 6, 0, "/a"}, {"Path", 6, 0, "/b"}}));
+    g.SearchPathScroll = 1;
+    Apply(Record("SearchPaths", {}));
+    EXPECT_EQ(g.SearchPathCount, 0);
+    EXPECT_EQ(g.SearchPathScroll, 0);
+    for (const auto& slot : g.SearchPaths) EXPECT_STREQ(slot, "(none)");
+    std::snprintf(g.MessagePath, sizeof g.MessagePath, "%s", Path("m.txt").c_str());
+    g.MessageSave = 1;
+    Apply(Record("MessageHistory", {}));
+    EXPECT_STREQ(g.MessagePath, "");
+    EXPECT_EQ(g.MessageSave, 0u);
+}
+
+// A recent file longer than its field is cut to the field's 1,023 characters.
+TEST_F(Settings, LongRecentFileFillsItsField) {
+    std::string longPath = "/" + std::string(1100, 'p');
+    Apply(Record("RecentFiles", {{"File", 6, 0, longPath.c_str()}}));
+    EXPECT_EQ(std::strlen(RecentFileTable[0].Entry), 1023u);
+    EXPECT_EQ(std::string(RecentFileTable[0].Entry, 4), "1. /");
+    EXPECT_LE(std::strlen(RecentFileTable[0].Label), 59u);
+}
