@@ -164,6 +164,52 @@ TEST_F(LoaderTest, ObjectsLoseTheirLoaderServerAtUnload) {
     HostFreeBlock(parent);
 }
 
+// What a server's init function finds in its record when it is called:
+// linked, carrying what the mode sets, every other byte zero.
+struct SeenAtInit {
+    HostInterface* host;
+    bool linked, zeroElsewhere;
+    std::string fileName;
+    void* module;
+    ModeGlobals* globals;
+    ServerInitFn importInit, exportInit;
+};
+std::vector<SeenAtInit> gSeen;
+
+int32_t InitWatching(HostInterface* host, FileIOServer* record) {
+    FileIOServer copy = *record;
+    copy.Prev = copy.Next = nullptr;
+    copy.Module = nullptr;
+    copy.Globals = nullptr;
+    copy.ImportInit = copy.ExportInit = nullptr;
+    std::memset(copy.FileName, 0, sizeof copy.FileName);
+    FileIOServer zero{};
+    gSeen.push_back({host, record->Prev && record->Prev->Next == record,
+                     std::memcmp(&copy, &zero, sizeof copy) == 0, record->FileName, record->Module, record->Globals,
+                     record->ImportInit, record->ExportInit});
+    return 0;
+}
+
+TEST_F(LoaderTest, InitFindsItsRecordLinkedAndFilled) {
+    gSeen.clear();
+    fake.files["w.so"].symbols = {{"InitFileImport", Fn(&InitWatching)}, {"InitFileExport", Fn(&InitWatching)}};
+    Load();
+    ASSERT_EQ(gSeen.size(), 2u);
+    for (size_t i = 0; i < 2; i++) {
+        SCOPED_TRACE(i == 0 ? "import" : "export");
+        EXPECT_EQ(gSeen[i].host, gHost);
+        EXPECT_TRUE(gSeen[i].linked);
+        EXPECT_TRUE(gSeen[i].zeroElsewhere);
+        EXPECT_EQ(gSeen[i].fileName, "w.so");
+        EXPECT_EQ(gSeen[i].module, &fake.files["w.so"]);
+        EXPECT_EQ(gSeen[i].globals, fglob);
+    }
+    EXPECT_EQ(gSeen[0].importInit, &InitWatching);
+    EXPECT_EQ(gSeen[0].exportInit, nullptr);
+    EXPECT_EQ(gSeen[1].importInit, nullptr);
+    EXPECT_EQ(gSeen[1].exportInit, &InitWatching);
+}
+
 // Out of memory for a record: the error box, loading of that direction
 // stops, the records made so far stay.
 TEST_F(LoaderTest, OutOfMemoryStopsTheDirection) {
