@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "files/module_data.h"
+#include "host/data_format.h"
 #include "host/object_record.h"
 #include "host/variable.h"
 #include "hostsim/sim_expr.h"
@@ -322,4 +324,28 @@ TEST_F(HandlerTest, RenamesRewriteTheExpressionTexts) {
     objectEvent.subject[4] = const_cast<char*>("OldCube");
     host.Dispatch(11, 0x10, objectEvent.event, &object);
     EXPECT_STREQ(user->Expression, "rate*2 + [Cube:xpos]");
+}
+
+TEST_F(HandlerTest, SettingsAreCollectedIntoAndAppliedFromAModuleDataRecord) {
+    auto* record = static_cast<DataFormat*>(host.Alloc(1, sizeof(DataFormat)));
+    record->Tag = TAG_DATA_FORMAT;
+    EXPECT_EQ(host.Dispatch(31, 0x1000, nullptr), 0);  // no record: nothing to fill
+    fglob->LinkedMotionMover = 2;
+    EXPECT_EQ(host.Dispatch(31, 0x1000, record), 0);
+    ASSERT_NE(record->Lists, nullptr);
+
+    // Only a module-data record with a list is applied.
+    fglob->LinkedMotionMover = 0;
+    DataFormat empty{};
+    empty.Tag = TAG_DATA_FORMAT;
+    DataFormat notModuleData = *record;
+    notModuleData.Tag = TAG_OBJECT_RECORD;
+    for (void* context : {static_cast<void*>(nullptr), static_cast<void*>(&empty),
+                          static_cast<void*>(&notModuleData)}) {
+        EXPECT_EQ(host.Dispatch(31, 0x800, context), 0);
+        EXPECT_EQ(fglob->LinkedMotionMover, 0u);
+    }
+    EXPECT_EQ(host.Dispatch(31, 0x800, record), 0);
+    EXPECT_EQ(fglob->LinkedMotionMover, 2u);
+    FormatFree(&record, 0);
 }
