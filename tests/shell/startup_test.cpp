@@ -7,12 +7,14 @@
 #include "mode/host_names.h"
 #include "mode/mode_globals.h"
 #include "mode/shell.h"
+#include "ui/settings_helpers.h"
 
 TEST(StartUp, AFreshBlockHoldsTheDefaults) {
     sim::Host& host = sim::Host::Get();
     host.Reset();
     host.iface->ExpressionCount = 7;
     host.Int("iInterface_Configuration") = 5;
+    for (auto& entry : RecentFileTable) std::strcpy(entry.Entry, "1. /stale.qys");
     ASSERT_TRUE(host.StartMode(InitMode));
     ASSERT_NE(fglob, nullptr);
     EXPECT_EQ(host.ModeGlobal("fglob"), fglob);
@@ -37,6 +39,11 @@ TEST(StartUp, AFreshBlockHoldsTheDefaults) {
     EXPECT_EQ(g.SearchPathCount, 0);
     EXPECT_EQ(g.SearchPathScroll, 0);
     for (const auto& path : g.SearchPaths) EXPECT_STREQ(path, "(none)");
+    for (int i = 0; i < RECENT_FILE_COUNT; ++i) {
+        const std::string empty = std::to_string(i + 1) + ". empty";
+        EXPECT_EQ(RecentFileTable[i].Entry, empty);
+        EXPECT_EQ(RecentFileTable[i].Label, empty);
+    }
     EXPECT_NE(g.AlternateDirs, nullptr);
     EXPECT_EQ(g.AlternateDirCount, 0);
     EXPECT_EQ(g.ArgTypeSize[1], 8u);  // the type tables are filled
