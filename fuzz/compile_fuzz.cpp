@@ -1,6 +1,8 @@
 // Compiles arbitrary bytes as an expression (and as a script code line) on
 // the stand-in host with the mode started, with a few items and variables
-// to name. Nothing may crash or leak.
+// to name. Nothing may crash or leak. For coverage of the mode's own code
+// configure the whole tree with CXXFLAGS=-fsanitize=fuzzer-no-link,address
+// (CXX=clang++ -DFILEMODE_FUZZ=ON), then run build-dir/bin/fuzz_compile_fuzz.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
