@@ -30,8 +30,9 @@ int32_t QY_ObjectGeometricCreate(ObjectRecord** out, const char* name) {
     // Names of up to 255 characters; a longer one is cut.
     char work[kNameBufferSize];
     std::snprintf(work, sizeof work, "%s", name ? name : "");
-    CreateObjectName2(work, NAME_FLAGS);
-    QY_ObjectRename(object, work);
+    // Without memory for the name list the name is unknown to be free: the
+    // object stays unnamed rather than taking a name in use.
+    if (CreateObjectName2(work, NAME_FLAGS) >= 0) QY_ObjectRename(object, work);
 
     object->Geometry = static_cast<ObjectGeometry*>(HostAllocBlock(1, sizeof(ObjectGeometry)));
     if (!object->Geometry) {

@@ -75,10 +75,14 @@ struct ListBuilder {
     }
 };
 
+// A variable or host function without a name takes none (and must not be
+// taken for a failed copy).
 int32_t VisitVariable(void* context, const char* name, void* source) {
+    if (!name) return 1;
     return static_cast<ListBuilder*>(context)->Add(name, nullptr, 1, source, NAME_SOURCE_VARIABLE) ? 1 : 0;
 }
 int32_t VisitFunction(void* context, const char* name, void* source) {
+    if (!name) return 1;
     return static_cast<ListBuilder*>(context)->Add(name, nullptr, 1, source, NAME_SOURCE_FUNCTION) ? 1 : 0;
 }
 
@@ -304,6 +308,8 @@ int32_t CreateObjectNameExclude(char* name, uint32_t flags) {
     uint32_t count = 0;
     if (!GetMasterNameList(nullptr, 0, &list, &count, nullptr, nullptr)) {
         FreeNameList(&list, count);
+        // The legal name goes back whole, not cut before its suffix.
+        if (flags & NAME_FLAG_WRITE) std::memcpy(name, candidate, std::strlen(candidate) + 1);
         return 0;
     }
     NameListEntry* found = nullptr;

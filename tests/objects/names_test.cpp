@@ -1,5 +1,8 @@
 #include <cstring>
+#include "geometry/geometry.h"
 #include "host/fileio_server.h"
+#include "host/host_function.h"
+#include "host/variable.h"
 #include "objects_fixture.h"
 
 class UniqueNames : public ObjectsHost {
@@ -228,4 +231,120 @@ TEST_F(UniqueNames, DuplicateNamesOfNewObjectsAreRenamed) {
     HostFreeBlock(added);
     FreeNameList(&list, count);
     for (ObjectRecord* o : given) QY_FreeObject(&o);
+}
+
+// Whichever allocation fails, a naming never hands out a name that is in use:
+// without memory for the name list the name is left as it was.
+TEST_F(UniqueNames, FailedAllocationsNeverGiveANameInUse) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> inUse;
+        const char* name;
+        const char* unique;      // the answer with memory
+        const char* unchanged;   // the name when the naming is abandoned (NULL: none)
+        bool geometric;          // through QY_ObjectGeometricCreate, else CreateObjectNameExclude
+    } cases[] = {
+        {"geometric object", {"Box"}, "Box", "Box_1", nullptr, true},
+        {"exclude", {"Box_07", "Box_07"}, "Box_07", "Box_01", "Box_07", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int abandoned = 0;
+        for (int n = 1;; ++n) {
+            ASSERT_LT(n, 200);
+            ClearScene();
+            for (auto& name : c.inUse) Top(name.c_str());
+            host.boxes.clear();
+            const uint64_t before = host.AllocationCount();
+            host.FailAllocation(n);
+            std::string result;
+            bool named = true;
+            if (c.geometric) {
+                ObjectRecord* object = nullptr;
+                QY_ObjectGeometricCreate(&object, c.name);
+                named = object && object->Name;
+                if (named) result = object->Name;
+                QY_FreeObject(&object);
+            } else {
+                char name[kNameBufferSize];
+                std::snprintf(name, sizeof name, "%s", c.name);
+                EXPECT_EQ(CreateObjectNameExclude(name, NAME_FLAGS), 0);
+                result = name;
+            }
+            const bool failed = host.AllocationCount() - before >= static_cast<uint64_t>(n);
+            host.FailAllocation(0);
+            SCOPED_TRACE("allocation " + std::to_string(n));
+            if (!failed) {
+                EXPECT_EQ(result, c.unique);
+                break;
+            }
+            if (named && result != c.unique) {
+                ASSERT_NE(c.unchanged, nullptr) << result;
+                EXPECT_EQ(result, c.unchanged);
+            }
+            if (!named || result != c.unique) ++abandoned;
+        }
+        EXPECT_GT(abandoned, 0);
+    }
+    ClearScene();
+    EXPECT_EQ(host.LiveBlocks(), 0u);
+}
+
+// Global variables and host functions share the name space: their names are
+// listed with their kind and source and are never handed out; a nameless one
+// adds nothing.
+TEST_F(UniqueNames, VariablesAndHostFunctionsAreNamesInUse) {
+    Top("Box");
+    Variable speed{}, nameless{}, amount{};
+    speed.Name = const_cast<char*>("speed");
+    amount.Name = const_cast<char*>("Amount");
+    Variable* variables[] = {&amount, &nameless, &speed};
+    VariableList sorted{};
+    sorted.Count = 3;
+    sorted.Items = variables;
+    HostFunction sine{}, unnamed{};
+    sine.Name = const_cast<char*>("sin");
+    HostFunction* functions[] = {&sine, &unnamed};
+    host.iface->SortedVariables = &sorted;
+    host.iface->HostFunctionTable = reinterpret_cast<HostFunction*>(functions);
+    host.iface->HostFunctionCount = 2;
+
+    NameListEntry** list = nullptr;
+    uint32_t count = 0;
+    ASSERT_EQ(GetMasterNameList(nullptr, 0, &list, &count, nullptr, nullptr), 1);
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_EQ(ListNames(list, count), (std::vector<std::string>{"Amount", "Box", "sin", "speed"}));
+    struct Expected {
+        const char* name;
+        uint32_t kind;
+        void* source;
+    } expected[] = {{"Amount", NAME_SOURCE_VARIABLE, &amount},
+                    {"sin", NAME_SOURCE_FUNCTION, &sine},
+                    {"speed", NAME_SOURCE_VARIABLE, &speed}};
+    for (const Expected& e : expected) {
+        NameListEntry* entry = nullptr;
+        ASSERT_EQ(NameListSearch(e.name, list, static_cast<int32_t>(count), &entry), 1) << e.name;
+        EXPECT_EQ(entry->SourceKind, e.kind);
+        EXPECT_EQ(entry->Source, e.source);
+        EXPECT_EQ(entry->Item, nullptr);
+        EXPECT_EQ(entry->Existing, 1u);
+    }
+    FreeNameList(&list, count);
+
+    ASSERT_EQ(GetMasterNameList2(nullptr, 0, &list, &count, nullptr, nullptr, NAME_MASK_VARIABLES), 1);
+    EXPECT_EQ(ListNames(list, count), (std::vector<std::string>{"Amount", "speed"}));
+    EXPECT_EQ(list[0]->SourceKind, 0u);
+    EXPECT_EQ(list[0]->Source, nullptr);
+    FreeNameList(&list, count);
+
+    for (const char* taken : {"speed", "sin"}) {
+        char name[kNameBufferSize];
+        std::snprintf(name, sizeof name, "%s", taken);
+        EXPECT_EQ(CreateObjectName2(name, NAME_FLAGS), 1);
+        EXPECT_EQ(std::string(name), std::string(taken) + "_1");
+    }
+    EXPECT_TRUE(host.boxes.empty());
+    host.iface->SortedVariables = nullptr;
+    host.iface->HostFunctionTable = nullptr;
+    host.iface->HostFunctionCount = 0;
 }
