@@ -347,6 +347,7 @@ void ModeShutdown() {
     }
     FreeImageExportList();
     if (gFileServerTable) UnloadFileServers(gHost, gFileServerTable);
+    WriteMotionExport = nullptr;  // it pointed into an export library just released
     FreeFilePopupEntries();
     FreeNamedConstants();
     FreeFileServerTable();
@@ -359,7 +360,6 @@ void ModeShutdown() {
         SetCurDir(gHost->ProjectDirectory);
     FreeAllScripts();
     FreeModeEvalStacks();
-    WriteMotionExport = nullptr;
     for (auto& handle : FileCommandHandles) handle = nullptr;
     gStartedUp = false;
 }

@@ -61,15 +61,6 @@ int CompareNames(const char* a, const char* b) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-// The first non-NULL answer of at most `count` servers of a chain that have
-// a GetServerGlobal callback.
-void* AskServers(FileIOServer* server, uint32_t count, const char* name) {
-    for (uint32_t i = 0; server && i < count; ++i, server = server->Next)
-        if (server->GetServerGlobal)
-            if (void* found = server->GetServerGlobal(name)) return found;
-    return nullptr;
-}
-
 }  // namespace
 
 int CompareRecordNames(const void* first, const void* second) {
@@ -107,9 +98,9 @@ void* GetModeGlobal(const char* name) {
         return entry->Pointer;
     if (!gFileServerTable || !name) return nullptr;
     // Import servers first: their answer wins over an export server's.
-    if (void* found = AskServers(gFileServerTable->ImportHead.Next, gFileServerTable->ImportCount, name))
+    if (void* found = AskServerChain(gFileServerTable->ImportHead.Next, gFileServerTable->ImportCount, name))
         return found;
-    return AskServers(gFileServerTable->ExportHead.Next, gFileServerTable->ExportCount, name);
+    return AskServerChain(gFileServerTable->ExportHead.Next, gFileServerTable->ExportCount, name);
 }
 
 void FreePublishedTable(PublishedGlobal*** table, int32_t count) {
