@@ -63,6 +63,32 @@ int32_t Clamp32(int64_t v) {
     return static_cast<int32_t>(v);
 }
 
+// "inf", "infinity" or "nan" (any case, optional sign), as the C scanner's
+// %lf reads them: the writer's "%f" gives these for values that are not finite.
+bool ReadNonFinite(const char* p, double* value, const char** end) {
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    auto word = [&p](const char* w) {
+        size_t n = std::strlen(w);
+        for (size_t i = 0; i < n; ++i)
+            if ((p[i] | 0x20) != w[i]) return false;
+        p += n;
+        return true;
+    };
+    double v;
+    if (word("inf")) {
+        word("inity");
+        v = std::numeric_limits<double>::infinity();
+    } else if (word("nan")) {
+        v = std::numeric_limits<double>::quiet_NaN();
+    } else {
+        return false;
+    }
+    *value = negative ? -v : v;
+    *end = p;
+    return true;
+}
+
 }  // namespace
 
 int64_t ParseLenientInt(const char* text, const char** end) {
@@ -96,7 +122,7 @@ int ScanDoubles(const char* text, double* out, int count) {
     for (; read < count; ++read) {
         while (IsSpace(*p)) ++p;
         const char* next = p;
-        if (!ReadReal(p, &out[read], &next)) break;
+        if (!ReadReal(p, &out[read], &next) && !ReadNonFinite(p, &out[read], &next)) break;
         p = next;
     }
     return read;

@@ -1,4 +1,6 @@
 // The module-data text format: writing, reading back, and damaged input.
+#include <cmath>
+#include <limits>
 #include "files/custom_data.h"
 #include "files/module_data.h"
 #include "fixture.h"
@@ -481,5 +483,42 @@ TEST_F(ModuleData, IntegerExtremesRoundTrip) {
     ASSERT_NE(over, nullptr);
     EXPECT_EQ(Value<int64_t>(over->Entries[0]), INT64_MIN);
     EXPECT_EQ(Value<int64_t>(over->Entries[1]), INT64_MAX);
+    FormatFree(&r, 0);
+}
+
+// Vector values that are not finite are written as "%f" writes them and read
+// back, and the components after them are not lost.
+TEST_F(ModuleData, NonFiniteVectorsRoundTrip) {
+    const double inf = std::numeric_limits<double>::infinity();
+    DataFormat* record = NewRecord();
+    FormatEntryList* list = sim::config::NewList(record, "V", 2);
+    Arg* e = list->Entries;
+    e[0].Name = const_cast<char*>("D");
+    e[0].Type = QY_ARG_VECTORD3;
+    SetValue(e[0], inf, 0);
+    SetValue(e[0], -inf, 1);
+    SetValue(e[0], 2.5, 2);
+    e[1].Name = const_cast<char*>("F");
+    e[1].Type = QY_ARG_VECTORF4;
+    SetValue(e[1], std::numeric_limits<float>::quiet_NaN(), 0);
+    for (int k = 1; k < 4; ++k) SetValue(e[1], 1.0f * k, k);
+    std::string text = WriteText(record);
+    HostFreeBlock(record);
+    EXPECT_NE(text.find("\t\tD 3 inf -inf 2.500000\n\t\tF 30 nan 1.000000 2.000000 3.000000\n"), std::string::npos)
+        << text;
+    text.insert(text.find("EndModuleData"), "FormatEntries 1 W\n\t\tW 4 Infinity -NAN 1 INF\n");
+    DataFormat* r = ReadText(text);
+    ASSERT_NE(r, nullptr);
+    const Arg* d = FindList(r, "V")->Entries;
+    EXPECT_EQ(Value<double>(d[0], 0), inf);
+    EXPECT_EQ(Value<double>(d[0], 1), -inf);
+    EXPECT_EQ(Value<double>(d[0], 2), 2.5);
+    EXPECT_TRUE(std::isnan(Value<float>(d[1], 0)));
+    EXPECT_EQ(Value<float>(d[1], 3), 3.0f);
+    const Arg& w = FindList(r, "W")->Entries[0];
+    EXPECT_EQ(Value<double>(w, 0), inf);
+    EXPECT_TRUE(std::isnan(Value<double>(w, 1)));
+    EXPECT_EQ(Value<double>(w, 2), 1.0);
+    EXPECT_EQ(Value<double>(w, 3), inf);
     FormatFree(&r, 0);
 }
