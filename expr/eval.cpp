@@ -107,7 +107,10 @@ Arg* PushBytes(EvalFrame* frame, uint32_t type, const uint8_t* value, size_t byt
     return slot;
 }
 
+// A variable node's value names its variable (an array element's list):
+// a failed list leaves that reference for the next computation.
 void ZeroNodeValue(ExprNode& node) {
+    if (IsVariableNode(node)) return;
     ReleaseNodeValue(&node);
     std::memset(node.Value, 0, sizeof node.Value);
 }

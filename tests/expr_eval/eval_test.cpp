@@ -481,3 +481,48 @@ TEST_F(Evaluate, VectorListsStopOnErrorsButNotOnWarnings) {
 }
 
 }  // namespace
+
+namespace {
+
+// An array element's variable node owns a list of its own; when that list
+// fails, the node must still name its variable for the next computation.
+TEST_F(Evaluate, VariableNodesKeepTheirVariableWhenTheirListFails) {
+    Variable* v = NewVariable("v");
+    Variable* a = NewVariable("a");
+    auto element = [&](std::initializer_list<ExprNode> children) {
+        ExprNode n = List(QY_ARG_GLOBAL, children);
+        ValueSet(n.Value, a);
+        n.ResultType = a->Result.Type;
+        return n;
+    };
+    ExprNode array = List(QY_ARG_ARRAY, {List(QY_ARG_INT, {Num(0)})});
+    ExprNode* read = Root({element({array})});
+    for (int pass = 0; pass < 2; ++pass) {
+        ClearEvalError(v);
+        EXPECT_EQ(EvaluateExpression(v, read, 0), 0) << pass;
+        EXPECT_EQ(Error(v), "Array access failed.") << pass;
+        EXPECT_EQ(NodePointer<Variable>(read->Children[0]), a) << pass;
+    }
+    // A list that leaves a value the variable node cannot take, or fails.
+    int probe = 0;
+    void* object = &probe;
+    struct Case {
+        const char* name;
+        ExprNode node;
+        const char* message;
+    } cases[] = {
+        {"object", element({Typed(QY_ARG_OBJECT, &object, 8)}), "Bad Arg"},
+        {"missing operand", element({Num(1), Op(0)}), "Operator '+' missing operand"},
+        {"two values", element({Num(1), Num(2)}), "(none)"},
+    };
+    for (Case& c : cases) {
+        ExprNode* holder = Root({c.node});
+        ClearEvalError(v);
+        EXPECT_EQ(EvaluateExpression(v, &holder->Children[0], 0), 0) << c.name;
+        EXPECT_EQ(Error(v), c.message) << c.name;
+        EXPECT_EQ(NodePointer<Variable>(holder->Children[0]), a) << c.name;
+    }
+    ClearEvalError(v);
+}
+
+}  // namespace
