@@ -76,6 +76,11 @@ bool ScanNameRuns(std::string_view t, bool bracketNames, std::vector<NameSpan>& 
             }
             continue;
         }
+        if (c == ']' && head) {
+            head = false;  // a bracket that closed before any name: no item head
+            ++i;
+            continue;
+        }
         if (IsNameStart(c)) {
             size_t start = i;
             size_t length;

@@ -50,6 +50,7 @@ TEST_F(RenameText, ItemAndVariableRenames) {
         {"[Box:chan[1]@t]", {"Box", "Crate"}, true, "[Crate:chan[1]@t]"},
         {"Box.t + Box", {"Box", "Crate"}, true, "Box.t + Crate"},
         {"[Box:xpos@Box]", {"Box", "Crate"}, true, "[Crate:xpos@Crate]"},
+        {"v[1] + Box", {"Box", "Crate"}, true, "v[1] + Crate"},
         {"speed * 2", {"speed", "rate"}, false, "rate * 2"},
         {"speedy * 2", {"speed", "rate"}, false, "speedy * 2"},
         {"[speed:xpos] + speed", {"speed", "rate"}, false, "[speed:xpos] + rate"},
