@@ -144,3 +144,48 @@ TEST_F(HostsimEval, RecompileAllOrOnlyTheFailed) {
 }
 
 }  // namespace
+
+#include "expr/entry.h"
+
+namespace {
+
+// The animation road: computing an already compiled variable makes no host
+// allocation for numeric results; a text result replaces its texts and keeps
+// the number of live blocks.
+TEST_F(HostsimEval, ComputingACompiledVariableAllocatesNothingForNumbers) {
+    Run("add null Null");
+    Run("channel Null 0 1.5 0 0");
+    Run("var t = 0.25");
+    Run("var s = \"ab\"");
+    struct Case {
+        const char* text;
+        bool number;
+    } cases[] = {
+        {"[Null:xpos] * 2 + sin(t) * 0.5", true},
+        {"(1 + 2) * 3 - 4 / 5 + 6 ^ 2 - t % 0.1", true},
+        {"clamp(t * 4, 0.5, 0.75) + max(t, 1) + atan2(t, 2)", true},
+        {"t = t + 1", true},
+        {"s + \"cd\"", false},
+        {"s", false},
+    };
+    for (const Case& c : cases) {
+        Run(std::string("var v = ") + c.text);
+        Variable* v = nullptr;
+        for (Variable* x = host.iface->VariableRoot; x; x = x->Next) {
+            if (x->Name && std::string(x->Name) == "v") v = x;
+        }
+        ASSERT_TRUE(v && v->Root && !v->ErrorText) << c.text;
+        ComputeExpression(v);
+        uint64_t allocations = host.AllocationCount();
+        size_t live = host.LiveBlocks();
+        for (int i = 0; i < 50; ++i) ComputeExpression(v);
+        if (c.number) {
+            EXPECT_EQ(host.AllocationCount(), allocations) << c.text;
+        }
+        EXPECT_EQ(host.LiveBlocks(), live) << c.text;
+        EXPECT_EQ(v->ErrorText, nullptr) << c.text;
+        host.calls.clear();
+    }
+}
+
+}  // namespace
