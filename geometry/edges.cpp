@@ -80,6 +80,20 @@ void EdgeLink(ObjectRecord* object) {
     if (!object || !object->Geometry) return;
     ObjectGeometry* g = object->Geometry;
     if (!g->Points) return;
+    // An earlier walk left the table at exactly its count, and a release
+    // leaves no table at all: restore the room the steps of 10,000 assume
+    // before this walk appends.
+    if (!g->UniqueEdges) {
+        g->UniqueEdgeCount = 0;
+    } else if (g->UniqueEdgeCount % kUniqueEdgeStep != 0) {
+        uint64_t entries = (uint64_t(g->UniqueEdgeCount) / kUniqueEdgeStep + 1) * kUniqueEdgeStep;
+        auto* room = static_cast<HalfEdge**>(HostReallocBlock(g->UniqueEdges, entries * sizeof(HalfEdge*)));
+        if (!room) {
+            ReportOutOfMemory();
+            return;
+        }
+        g->UniqueEdges = room;
+    }
     for (uint32_t i = 0; i < g->PointCount; ++i) {
         PointRecord* point = g->Points[i];
         if (!point) continue;

@@ -163,6 +163,39 @@ TEST_F(NormalsTest, TwoQuadsGiveSevenUniqueEdges) {
     EXPECT_EQ(g->UniqueEdges, nullptr);
 }
 
+// The published linking may run again on a finished object: after a walk
+// that shrank the table to its count, and after the half-edges were
+// released with the table.
+TEST_F(NormalsTest, LinkingAgainAppendsInsideTheTable) {
+    struct Case {
+        const char* name;
+        bool release;       // QY_FreeEdgeList before the sides are made again
+        uint32_t expected;  // unique edges afterwards
+    };
+    for (const Case& c : std::vector<Case>{{"more sides after a finished edit", false, 6},
+                                           {"sides made again after a release", true, 3}}) {
+        SCOPED_TRACE(c.name);
+        ObjectRecord* o = Built({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}});
+        ObjectGeometry* g = o->Geometry;
+        ASSERT_EQ(g->UniqueEdgeCount, 3u);
+        PolygonRecord* p = g->Polygons[0];
+        if (c.release) {
+            QY_FreeEdgeList(o);
+        } else {
+            p = AddPolygon(o, {1, 3, 2});
+            ASSERT_NE(p, nullptr);
+        }
+        for (int32_t i = 0; i < 3; ++i) ASSERT_NE(CreateEdge(o, p, i, 1), nullptr);
+        EdgeLink(o);
+        ASSERT_EQ(g->UniqueEdgeCount, c.expected);
+        ASSERT_NE(g->UniqueEdges, nullptr);
+        for (uint32_t i = 0; i < g->UniqueEdgeCount; ++i) {
+            ASSERT_NE(g->UniqueEdges[i], nullptr) << i;
+            EXPECT_EQ(g->UniqueEdges[i]->Twin->Twin, g->UniqueEdges[i]) << i;
+        }
+    }
+}
+
 TEST_F(NormalsTest, SmoothingAngleDecidesTheVertexNormals) {
     struct Case {
         const char* name;
