@@ -157,3 +157,32 @@ TEST_F(GeometricObjectTest, ProxyRefusesEmptyMeshes) {
     }
     QY_FreeObject(&box);
 }
+
+// Whichever allocation fails, the partly built proxy stays registered and
+// its release takes all of it.
+TEST_F(GeometricObjectTest, ProxyFailingAtAnyAllocationIsReleasedWhole) {
+    ObjectRecord* box = MakeBox("Box");
+    // A quad on a surface the source lacks, and a polygon with two vertices
+    // outside the mesh.
+    Mesh mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}, {1, -5, 2, 9, 3}}, 7);
+    const size_t blocks = host.LiveBlocks();
+    const uint64_t before = host.AllocationCount();
+    gLastRegistered = nullptr;
+    ASSERT_EQ(CreateCorvaneRenderProxyObject(&mesh.mesh, box), 1);
+    const int allocations = static_cast<int>(host.AllocationCount() - before);
+    ObjectRecord* proxy = gLastRegistered;
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->Geometry->Polygons[1]->VertexCount, 3u);
+    FreeCorvaneRenderProxyObject(&proxy);
+    for (int fail = 1; fail <= allocations; ++fail) {
+        SCOPED_TRACE(fail);
+        gLastRegistered = nullptr;
+        host.FailAllocation(fail);
+        CreateCorvaneRenderProxyObject(&mesh.mesh, box);
+        host.FailAllocation(0);
+        proxy = gLastRegistered;
+        FreeCorvaneRenderProxyObject(&proxy);
+        EXPECT_EQ(host.LiveBlocks(), blocks);
+    }
+    QY_FreeObject(&box);
+}
