@@ -314,15 +314,30 @@ int32_t QY_ObjectEditEnd(ObjectRecord* object) {
     return 1;
 }
 
+// The per-polygon UV table keeps its length in the slot before it: polygons
+// may be added between two calls, and the map record has no field for it.
+static uint32_t PolyUVTableLength(PolyUVEntry** table) {
+    return table ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(table[-1])) : 0;
+}
+
+static bool GrowPolyUVTable(UVMapRecord* map, uint32_t count) {
+    uint32_t length = PolyUVTableLength(map->PolyUVs);
+    if (map->PolyUVs && length >= count) return true;
+    PolyUVEntry** base = map->PolyUVs ? map->PolyUVs - 1 : nullptr;
+    auto* grown = static_cast<PolyUVEntry**>(std::realloc(base, (uint64_t{count} + 1) * sizeof(PolyUVEntry*)));
+    if (!grown) return false;
+    std::memset(grown + 1 + length, 0, (count - length) * sizeof(PolyUVEntry*));
+    grown[0] = reinterpret_cast<PolyUVEntry*>(static_cast<uintptr_t>(count));
+    map->PolyUVs = grown + 1;
+    return true;
+}
+
 void CreateDCUVPolys(ObjectRecord* object, int32_t mapIndex) {
     ObjectGeometry* g = GeometryOf(object);
     if (!g || !g->UVMaps || mapIndex < 0 || mapIndex >= g->UVMapCount) return;
     UVMapRecord* map = g->UVMaps[mapIndex];
     if (!map || map->DiscCount == 0 || g->PolygonCount == 0 || !g->Polygons) return;
-    if (!map->PolyUVs) {
-        map->PolyUVs = static_cast<PolyUVEntry**>(std::calloc(g->PolygonCount, sizeof(PolyUVEntry*)));
-        if (!map->PolyUVs) return;
-    }
+    if (!GrowPolyUVTable(map, g->PolygonCount)) return;
     for (uint32_t p = 0; p < g->PolygonCount; ++p) {
         PolygonRecord* polygon = g->Polygons[p];
         if (!polygon) continue;
@@ -373,8 +388,9 @@ void DeleteDCUVPolys(ObjectRecord* object, int32_t mapIndex) {
     if (!g || !g->UVMaps || mapIndex < 0 || mapIndex >= g->UVMapCount) return;
     UVMapRecord* map = g->UVMaps[mapIndex];
     if (!map || !map->PolyUVs) return;
-    for (uint32_t p = 0; p < g->PolygonCount; ++p) std::free(map->PolyUVs[p]);
-    std::free(map->PolyUVs);
+    uint32_t length = PolyUVTableLength(map->PolyUVs);
+    for (uint32_t p = 0; p < length; ++p) std::free(map->PolyUVs[p]);
+    std::free(map->PolyUVs - 1);
     map->PolyUVs = nullptr;
 }
 

@@ -218,6 +218,42 @@ TEST_F(RecordsTest, FailedAllocationsKeepTheTablesWhole) {
     EXPECT_EQ(G()->SurfaceCount, 0u);
 }
 
+TEST_F(RecordsTest, UVPolygonsFollowPolygonsAddedBetweenCalls) {
+    // Polygons added after the UV table was made must neither be read past
+    // the table's end nor be left without room.
+    AddPoints(object, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    PolygonRecord* p0 = AddPolygon(object, {0, 1, 2});
+    auto* map = static_cast<UVMapRecord*>(HostAllocBlock(1, sizeof(UVMapRecord)));
+    map->PointUVs = static_cast<UVPair**>(HostAllocBlock(4, sizeof(UVPair*)));
+    UVPair uv[4] = {{0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f}, {0.7f, 0.8f}};
+    for (int i = 0; i < 4; ++i) map->PointUVs[i] = &uv[i];
+    DiscUVEntry disc[2] = {{0.9f, 0.8f, G()->Points[2], p0}, {}};
+    map->DiscCount = 1;
+    map->DiscEntries = disc;
+    G()->UVMapCount = 1;
+    G()->UVMaps = &map;
+
+    CreateDCUVPolys(object, 0);
+    ASSERT_NE(map->PolyUVs, nullptr);
+    PolygonRecord* p1 = AddPolygon(object, {0, 2, 3});
+    PolygonRecord* p2 = AddPolygon(object, {1, 2, 3});
+    ASSERT_NE(p2, nullptr);
+    disc[1] = {0.25f, 0.75f, G()->Points[3], p1};
+    map->DiscCount = 2;
+    CreateDCUVPolys(object, 0);
+    ASSERT_NE(map->PolyUVs[1], nullptr);
+    EXPECT_EQ(map->PolyUVs[1][2].u, 0.25f);
+    ASSERT_NE(map->PolyUVs[2], nullptr);
+    EXPECT_EQ(map->PolyUVs[2][0].u, 0.3f);
+    DeleteDCUVPolys(object, 0);
+    EXPECT_EQ(map->PolyUVs, nullptr);
+
+    G()->UVMaps = nullptr;
+    G()->UVMapCount = 0;
+    HostFreeBlock(map->PointUVs);
+    HostFreeBlock(map);
+}
+
 TEST_F(RecordsTest, UVPolygonsFromPointAndDiscontinuousUVs) {
     AddPoints(object, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
     PolygonRecord* p0 = AddPolygon(object, {0, 1, 2});
