@@ -55,15 +55,7 @@ int64_t GetChannels(ObjectRecord* item, int64_t group, double time, double* out)
 }
 
 // Keyword forms of the value types, for printing results.
-const char* TypeName(uint32_t type) {
-    static const char* const kNames[] = {
-        "time",      "frame",     "double",     "vecd3",      "vecd4",     "char",      "string",    "rgb",
-        "rgba",      "int",       "channelint", "object",     "motion",    "dyna",      "void",      "condition",
-        "function",  "operator",  "bracket",    "expression", "intptr",    "doubleptr", "floatptr",  "stringptr",
-        "charptr",   "stringlist", "doubleptr", "tripleptr",  "float",     "vecf3",     "vecf4",     "veci3",
-        "veci4",     "int64",     "UNKNOWN",    "script",     "arbitrary", "image",     "array"};
-    return type < sizeof kNames / sizeof kNames[0] ? kNames[type] : "UNKNOWN";
-}
+const char* TypeName(uint32_t type) { return type < QY_ARG_TYPE_COUNT ? kArgTypeNames[type].Keyword : "UNKNOWN"; }
 
 template <class T>
 T At(const uint8_t* v, size_t i) {
