@@ -11,6 +11,7 @@
 #include "host/variable.h"
 #include "mode/host.h"
 #include "mode/host_names.h"
+#include "objects/objects.h"
 
 namespace {
 
@@ -190,12 +191,8 @@ int32_t ResolveVariableNameClashes(Variable* existing, Variable* merged, int32_t
     std::sort(existingNames.begin(), existingNames.end());
     std::set<std::string> given;  // names already handed to merged variables
     auto inMaster = [&](const std::string& name) {
-        if (!masterList || listCount <= 0) return false;
-        NameListEntry** end = masterList + listCount;
-        NameListEntry** it = std::lower_bound(masterList, end, name, [](const NameListEntry* e, const std::string& n) {
-            return CompareBytes(e ? e->Name : nullptr, n.c_str()) < 0;
-        });
-        return it != end && *it && CompareBytes((*it)->Name, name.c_str()) == 0;
+        NameListEntry* found = nullptr;
+        return masterList && listCount > 0 && NameListSearch(name.c_str(), masterList, listCount, &found) == 1;
     };
     auto taken = [&](const std::string& name) {
         return inMaster(name) || std::binary_search(existingNames.begin(), existingNames.end(), name) ||
