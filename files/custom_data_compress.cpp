@@ -32,8 +32,9 @@ BuffData* ExpandCustomBytes(const char* data, uint32_t count) {
     if ((count == 0 || std::fwrite(data, 1, count, file) == count) && std::fflush(file) == 0 &&
         cstream::bbopen(&stream) && stream) {
         std::rewind(file);
-        cstream::QY_DecodeData(stream, file);
-        expanded = NewBuffDataFrom(stream->Data, stream->Data ? stream->Used : 0);
+        // Data that does not decode is kept as read rather than lost.
+        if (cstream::QY_DecodeData(stream, file))
+            expanded = NewBuffDataFrom(stream->Data, stream->Data ? stream->Used : 0);
         cstream::bbclose(&stream);
     }
     std::fclose(file);

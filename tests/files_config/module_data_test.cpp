@@ -419,6 +419,30 @@ TEST_F(ModuleData, CompressedCustomDataRoundTrips) {
     FormatFree(&r, 0);
 }
 
+// Custom data flagged as compressed that does not expand is kept as read.
+TEST_F(ModuleData, CompressedCustomDataThatDoesNotExpandIsKept) {
+    DataFormat* record = NewRecord();
+    ASSERT_EQ(CustomBufferInit(record), 1);
+    const std::string bytes = "not a compressed stream";
+    ASSERT_EQ(CustomBufferWrite(record, bytes.data(), static_cast<int32_t>(bytes.size())), 1);
+    CustomBufferFlagsSet(record, 2);  // uuencoded, not compressed
+    std::string text = WriteText(record);
+    CustomBufferFree(record);
+    HostFreeBlock(record);
+    size_t flags = text.find("CMFlags ");
+    ASSERT_NE(flags, std::string::npos) << text;
+    size_t end = text.find('\n', flags);
+    ASSERT_EQ(text.substr(flags, end - flags), "CMFlags 2") << text;
+    text.replace(flags, end - flags, "CMFlags 258");
+    DataFormat* r = ReadText(text);
+    ASSERT_NE(r, nullptr);
+    char* kept = nullptr;
+    uint32_t count = 0;
+    CustomBufferGet(r, &kept, &count);
+    EXPECT_EQ(std::string(kept ? kept : "", count), bytes);
+    FormatFree(&r, 0);
+}
+
 // Type codes without digits read as 0, as every number text does; a line
 // holding only a name and blanks does not split.
 TEST_F(ModuleData, EntryTypeCodesReadLeniently) {
