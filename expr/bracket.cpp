@@ -282,8 +282,11 @@ int ParseBracketChannel(const TokenList* view, uint32_t* p, int32_t* code, const
         recognised = *code != 0;
     }
     uint32_t next = at + u + 1;
-    if (recognised && next < view->Count && view->Items[next].Kind != TOKEN_AT)
+    if (recognised && next < view->Count && view->Items[next].Kind != TOKEN_AT) {
         SetExpressionErrorf(variable, ERROR_COMPILE, kMessages.TokenAfterChannel, name);
+        // The read is kept only while that message keeps it from computing.
+        if (variable && (variable->Flags & VARIABLE_ERROR_MASK) != ERROR_COMPILE) return 0;
+    }
     *p = (next < view->Count && view->Items[next].Kind == TOKEN_AT) ? next : 0;
     if (recognised) return 1;
     SetExpressionErrorf(variable, ERROR_COMPILE, kMessages.UnknownChannel, name);

@@ -40,7 +40,7 @@ struct NestingGuard {
     ~NestingGuard() { --gNesting; }
 };
 
-bool IsOperator(const ExprNode& n, uint32_t op) { return n.Kind == QY_ARG_OPERATOR && n.OpCode == op; }
+bool IsOperator(const ExprNode& n, uint32_t op) { return IsOperatorNode(n) && n.OpCode == op; }
 
 void FreeChildren(ExprNode* node) {
     if (!node->Children) {
@@ -230,7 +230,7 @@ int CheckAssignmentTarget(Variable* variable, ExprNode* /*assign*/, ExprNode* li
     bool mark = false;
     for (uint32_t i = position; i-- > 0;) {
         const ExprNode& n = list->Children[i];
-        if (n.Kind == QY_ARG_OPERATOR) {
+        if (IsOperatorNode(n)) {
             if (n.OpCode == OP_CLOSE_PAREN) {
                 balance += 1;
             } else if (n.OpCode == OP_OPEN_PAREN) {
@@ -244,7 +244,9 @@ int CheckAssignmentTarget(Variable* variable, ExprNode* /*assign*/, ExprNode* li
             continue;
         }
         // A named constant is never a target: it is shared by every expression.
-        bool modifiable = (IsVariableNode(n) && !IsNamedConstant(NodePointer<Variable>(n))) || n.Kind == QY_ARG_ARRAY;
+        // Nor is a call, whatever type it returns.
+        bool modifiable = (IsVariableNode(n) && !IsNamedConstant(NodePointer<Variable>(n))) ||
+                          (n.Kind == QY_ARG_ARRAY && !(n.Flags & NODE_CALL));
         if (modifiable) {
             mark = true;
             continue;
@@ -272,7 +274,7 @@ int ConvertToPostfix(Variable* variable, ExprNode* list) {
     bool error = false;
     for (uint32_t i = 0; i < n && !error; ++i) {
         ExprNode& node = list->Children[i];
-        if (node.Kind != QY_ARG_OPERATOR) {
+        if (!IsOperatorNode(node)) {
             output.push_back(node);
             continue;
         }
@@ -401,6 +403,9 @@ int ParseExpressionNode(TokenList* tokens, uint32_t* cursor, ExprNode* list, uin
                     // Left as made (a zero TIME constant); the stored message
                     // keeps the variable from being computed.
                     SetExpressionError(variable, kMessages.OperatorUnknown, ERROR_COMPILE);
+                    // Only the stored message stops the list from computing:
+                    // without memory for it the compile fails.
+                    if (variable && (variable->Flags & VARIABLE_ERROR_MASK) != ERROR_COMPILE) return -1;
                     *cursor += 1;
                     return 1;
                 }

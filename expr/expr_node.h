@@ -99,6 +99,10 @@ inline bool IsCallNode(const ExprNode& node) {
 }
 // The FUNCTION or SCRIPT record of a call node, or NULL.
 inline ExprNode* CallRecord(const ExprNode& node) { return IsCallNode(node) ? &node.Children[0] : nullptr; }
+// An operator node; a call returning the OPERATOR type is an operand.
+inline bool IsOperatorNode(const ExprNode& node) {
+    return node.Kind == QY_ARG_OPERATOR && !(node.Flags & NODE_CALL);
+}
 // A variable node names a Variable (an array element carries its ARRAY child).
 inline bool IsVariableNode(const ExprNode& node) {
     return node.Kind == QY_ARG_GLOBAL && !(node.Flags & NODE_CALL);

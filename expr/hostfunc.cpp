@@ -106,6 +106,9 @@ int TryArgumentExpression(ExprNode* arg, uint32_t t, TokenList* view, char* buff
     int mark = 0;
     if (ArgTokensToText(view, buffer, &mark) != 0) return 0;
     SavedExpressionError saved = SaveExpressionError(variable);
+    // Without a copy the stored message could not be put back, and a
+    // broken text would compute: the call fails instead.
+    if (variable && variable->ErrorText && !saved.Text) return 0;
     if (CompileTokenRange(variable, arg, view, t, context, flags)) {
         HostFreeBlock(saved.Text);
         return 1;

@@ -296,7 +296,19 @@ int32_t TokenizeNext(TokenList* list, int* operandExpected) {
     if (!list || !list->Working || !operandExpected) return TOKENIZE_NO_MEMORY;
     if (list->Cursor < 0 || list->Cursor > list->Length) return TOKENIZE_OK;
     Scanner s{list, ArenaUsedOf(list)};
-    return ScanOne(s, operandExpected);
+    // A name or a number is ended by the character after it, which is
+    // scanned in the same call (a loop, not one call per token).
+    for (;;) {
+        uint32_t before = list->Count;
+        int32_t r = ScanOne(s, operandExpected);
+        if (r < 1) {
+            TokenizeFree(list);
+            return r;
+        }
+        uint32_t kind = list->Count > before ? list->Items[list->Count - 1].Kind : TOKEN_OPERATOR;
+        if ((kind != TOKEN_NAME && kind != TOKEN_NUMBER) || list->Cursor + 1 >= list->Length) return r;
+        list->Cursor += 1;
+    }
 }
 
 int32_t Tokenize(const char* text, TokenList* list) {

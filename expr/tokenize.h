@@ -9,7 +9,9 @@
 int32_t Tokenize(const char* text, TokenList* list);
 // Releases the list's arrays; safe on a freed or empty list, and repeatable.
 void TokenizeFree(TokenList* list);
-// Scans the token at list->Cursor; leaves Cursor on its last character.
+// Scans the token at list->Cursor (after a name or number also the token
+// that follows it); leaves Cursor on the last character consumed. A
+// failure frees the list.
 int32_t TokenizeNext(TokenList* list, int* operandExpected);
 // Appends one token (text: the name or string text, the number's text, the
 // char literal's character). offset < 0 leaves Offset unset. 1 stored, 0 not.

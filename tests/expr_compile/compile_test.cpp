@@ -1,5 +1,6 @@
 #include <string>
 #include "expr/constants.h"
+#include "expr/hostfunc.h"
 #include "expr/varlist.h"
 #include "hostsim/sim_scene.h"
 #include "expr_support.h"
@@ -185,6 +186,40 @@ TEST_F(CompileTest, CallsCarryTheirRecordAndPackedSize) {
     EXPECT_FALSE(IsVariableNode(r.Var->Root->Children[0]));
 }
 
+// Registers one more function group after start-up and rebuilds the table.
+void RebuildWithGroup(sim::Host& host, HostFunction* records, uint32_t count) {
+    FunctionGroup group{};
+    group.Count = count;
+    group.Functions = records;
+    auto* last = static_cast<FunctionGroup*>(host.iface->FunctionGroupList);
+    while (last->Next) last = last->Next;
+    last->Next = &group;
+    BuildHostFunctionTable();
+    last->Next = nullptr;
+}
+
+TEST_F(CompileTest, CallsReturningStructuralTypesAreOperandsNotTargets) {
+    char array[] = "arrayf", global[] = "globalf", op[] = "operatorf";
+    HostFunction records[3]{};
+    records[0].Name = array;
+    records[0].ReturnType = QY_ARG_ARRAY;
+    records[1].Name = global;
+    records[1].ReturnType = QY_ARG_GLOBAL;
+    records[2].Name = op;
+    records[2].ReturnType = QY_ARG_OPERATOR;
+    RebuildWithGroup(host, records, 3);
+    for (const char* text : {"arrayf = 5", "globalf = 5", "operatorf = 5", "(arrayf) = 5"}) {
+        SCOPED_TRACE(text);
+        Result r = Compile(text);
+        EXPECT_EQ(r.Ok, 0);
+        EXPECT_EQ(r.Message, "Non-modifiable parameter specified prior to '=' operator");
+    }
+    // An OPERATOR-typed call keeps its place in the postfix order.
+    Result r = Compile("operatorf; 1");
+    ASSERT_EQ(r.Ok, 1) << r.Message;
+    EXPECT_EQ(r.Postfix, "operatorf() 1");
+}
+
 TEST_F(CompileTest, ArgumentCountsAndSpecialReadings) {
     sim::AddExpressionVariable(host, "g", "4");
     struct Case {
@@ -334,6 +369,33 @@ TEST_F(CompileTest, CastFlagTakesTheListKindForVariables) {
 }  // namespace
 
 namespace {
+
+TEST_F(CompileTest, AFailedAllocationNeverLeavesABrokenTextWithoutItsError) {
+    sim::AddSceneItem(host, "Box");
+    // Texts that compile although they hold a fault: only the stored
+    // message keeps them from computing.
+    for (const char* text : {"1 -> teststring(abc)", "[Box:xpos 1]"}) {
+        SCOPED_TRACE(text);
+        Variable* v = sim::AddExpressionVariable(host, "v", text);
+        uint64_t before = host.AllocationCount();
+        ASSERT_EQ(CompileExpressionText(v, nullptr, QY_ARG_EXPRESSION, 0), 1);
+        ASSERT_EQ(v->Flags & 7, ERROR_COMPILE);
+        uint64_t needed = host.AllocationCount() - before;
+        DestroyExpressionTree(&v->Root);
+        SetExpressionError(v, nullptr, ERROR_CLEAR);
+        for (uint64_t n = 1; n <= needed; ++n) {
+            SCOPED_TRACE(n);
+            host.FailAllocation(static_cast<int>(n));
+            int ok = CompileExpressionText(v, nullptr, QY_ARG_EXPRESSION, 0);
+            host.FailAllocation(0);
+            if (ok) {
+                EXPECT_EQ(v->Flags & 7, ERROR_COMPILE);
+            }
+            DestroyExpressionTree(&v->Root);
+            SetExpressionError(v, nullptr, ERROR_CLEAR);
+        }
+    }
+}
 
 TEST_F(CompileTest, EveryFailedAllocationFailsTheCompileCleanly) {
     sim::AddSceneItem(host, "Box");

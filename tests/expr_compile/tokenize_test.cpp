@@ -159,6 +159,36 @@ TEST_F(TokenizeTest, ThirtyThreeTokensGrowTheArrayTwice) {
     TokenizeFree(&list);
 }
 
+TEST_F(TokenizeTest, NextScansTheTokenAfterANameOrNumberInTheSameCall) {
+    TokenList list{};
+    ASSERT_EQ(Tokenize("ab+c1 d", &list), TOKENIZE_OK);
+    list.Count = 0;  // scan the same text again, one call at a time
+    list.Cursor = 0;
+    int operand = 1;
+    struct Step {
+        int32_t Cursor;
+        const char* Tokens;
+    } steps[] = {{2, "N:ab op0"}, {5, "N:ab op0 N:c1"}, {6, "N:ab op0 N:c1 N:d"}};
+    for (const Step& step : steps) {
+        EXPECT_EQ(TokenizeNext(&list, &operand), TOKENIZE_OK);
+        EXPECT_EQ(list.Cursor, step.Cursor);
+        EXPECT_EQ(ShowAll(list), step.Tokens);
+        list.Cursor += 1;
+    }
+    TokenizeFree(&list);
+
+    // The character that ends a name is judged in the same call; a
+    // failure leaves the list freed.
+    ASSERT_EQ(Tokenize("ab+", &list), TOKENIZE_OK);
+    list.Working[2] = '~';
+    list.Count = 0;
+    list.Cursor = 0;
+    operand = 1;
+    EXPECT_EQ(TokenizeNext(&list, &operand), TOKENIZE_ILLEGAL_CHAR);
+    EXPECT_EQ(list.Working, nullptr);
+    EXPECT_EQ(list.Items, nullptr);
+}
+
 TEST_F(TokenizeTest, AppendStoresOnlyKnownKinds) {
     TokenList list{};
     EXPECT_EQ(TokenAppend(&list, TOKEN_NUMBER, "2.5", 0, 4), 1);
