@@ -620,6 +620,13 @@ int32_t EvaluateExpression(Variable* variable, ExprNode* list, uint32_t context)
         KeepNodeText(*list);  // the root keeps a text of its own
         return FinishWalk(w, 1);
     }
+    if (IsVariableNode(*list)) {
+        // An array element's list: the element has gone to the variable and
+        // the node keeps naming it, whatever the element's type.
+        if (ArgTypeClassOf(slot.Type) & ARG_CLASS_SCALAR) ConvertNodeValue(list, &slot);
+        if (auto* v = NodePointer<Variable>(*list)) OwnTextCopy(v->Result);
+        return FinishWalk(w, 1);
+    }
     if (!NodeTakesSlot(*list, slot)) {
         StoreEvalError(variable, kBadArg);
         ZeroNodeValue(*list);

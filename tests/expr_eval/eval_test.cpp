@@ -484,9 +484,9 @@ TEST_F(Evaluate, VectorListsStopOnErrorsButNotOnWarnings) {
 
 namespace {
 
-// An array element's variable node owns a list of its own; when that list
-// fails, the node must still name its variable for the next computation.
-TEST_F(Evaluate, VariableNodesKeepTheirVariableWhenTheirListFails) {
+// An array element's variable node owns a list of its own; whatever that
+// list leaves or however it fails, the node still names its variable.
+TEST_F(Evaluate, ArrayElementListsKeepTheirVariable) {
     Variable* v = NewVariable("v");
     Variable* a = NewVariable("a");
     auto element = [&](std::initializer_list<ExprNode> children) {
@@ -503,25 +503,33 @@ TEST_F(Evaluate, VariableNodesKeepTheirVariableWhenTheirListFails) {
         EXPECT_EQ(Error(v), "Array access failed.") << pass;
         EXPECT_EQ(NodePointer<Variable>(read->Children[0]), a) << pass;
     }
-    // A list that leaves a value the variable node cannot take, or fails.
+    // Lists that leave an element of any loadable type, or fail.
     int probe = 0;
     void* object = &probe;
+    int32_t channel = 7;
     struct Case {
         const char* name;
         ExprNode node;
+        int32_t ret;
         const char* message;
     } cases[] = {
-        {"object", element({Typed(QY_ARG_OBJECT, &object, 8)}), "Bad Arg"},
-        {"missing operand", element({Num(1), Op(0)}), "Operator '+' missing operand"},
-        {"two values", element({Num(1), Num(2)}), "(none)"},
+        {"object", element({Typed(QY_ARG_OBJECT, &object, 8)}), 1, "(none)"},
+        {"void", element({Typed(QY_ARG_VOID, &object, 8)}), 1, "(none)"},
+        {"channel int", element({Typed(QY_ARG_CHANNEL_INT, &channel, 4)}), 1, "(none)"},
+        {"number", element({Num(4)}), 1, "(none)"},
+        {"missing operand", element({Num(1), Op(0)}), 0, "Operator '+' missing operand"},
+        {"two values", element({Num(1), Num(2)}), 0, "(none)"},
     };
     for (Case& c : cases) {
         ExprNode* holder = Root({c.node});
         ClearEvalError(v);
-        EXPECT_EQ(EvaluateExpression(v, &holder->Children[0], 0), 0) << c.name;
+        EXPECT_EQ(EvaluateExpression(v, &holder->Children[0], 0), c.ret) << c.name;
         EXPECT_EQ(Error(v), c.message) << c.name;
         EXPECT_EQ(NodePointer<Variable>(holder->Children[0]), a) << c.name;
     }
+    // A number element goes to the variable's result.
+    EXPECT_EQ(a->Result.Type, QY_ARG_DOUBLE);
+    EXPECT_EQ(ValueAs<double>(a->Result.Value), 4.0);
     ClearEvalError(v);
 }
 
