@@ -155,7 +155,7 @@ int BuildVariableNode(uint32_t* cursor, TokenList* tokens, Variable* variable, E
             SetExpressionErrorf(variable, ERROR_COMPILE, kMessages.ArrayNoIndices, name);
             return -1;
         }
-        TokenList views[3] = {};
+        TokenList views[SCRIPT_ARRAY_MAX_DIMS] = {};
         uint32_t used = 0, count = 0;
         if (ScriptArrayIndices(array, tokens, at + 1, &used, views, &count) != 1) {
             SetExpressionErrorf(variable, ERROR_COMPILE, kMessages.ArrayBadIndices, name);
@@ -167,7 +167,7 @@ int BuildVariableNode(uint32_t* cursor, TokenList* tokens, Variable* variable, E
             SetExpressionErrorf(variable, ERROR_COMPILE, kMessages.ArrayTooFew, name);
             return -1;
         }
-        if (count > dims) {
+        if (count > dims || dims > SCRIPT_ARRAY_MAX_DIMS) {
             SetExpressionErrorf(variable, ERROR_COMPILE, kMessages.ArrayTooMany, name);
             return -1;
         }

@@ -346,7 +346,7 @@ void ConvertNodeValue(ExprNode* node, Arg* src) {
         case ARG_CLASS_SCALAR: {
             Scalar s;
             if (!ReadScalar(src->Type, src->Value, s)) return;
-            if (node->Kind == QY_ARG_GLOBAL) {
+            if (IsVariableNode(*node)) {
                 Variable* v = NodePointer<Variable>(*node);
                 if (v) AssignArgValue(&v->Result, src);
                 return;

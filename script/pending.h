@@ -37,8 +37,12 @@ int ScriptFunctionSignature(const ScriptFunction* function, const char** name, u
 
 // Element type and dimension count of a script array.
 int ScriptArrayInfo(const ScriptArray* array, uint32_t* elementType, uint32_t* dimCount);
+// A script array has at most three dimensions.
+constexpr uint32_t SCRIPT_ARRAY_MAX_DIMS = 3;
 // Reads the bracketed indices after an array name starting at the '[' at
-// `open`: one token view per index. 1 read, else a refusal code.
+// `open`: one token view per index into views (room for
+// SCRIPT_ARRAY_MAX_DIMS; further indices are counted, not stored). 1 read,
+// else a refusal code.
 int ScriptArrayIndices(ScriptArray* array, TokenList* tokens, uint32_t open, uint32_t* used, TokenList* views,
                        uint32_t* count);
 // Releases the storage (Data) of a script array descriptor.

@@ -184,6 +184,21 @@ TEST_F(TypesTest, NodeConversionsFollowTheNodeKind) {
     ConvertNodeValue(&c, &vec);
     EXPECT_EQ(c.ResultType, QY_ARG_VECTORD3);
     EXPECT_EQ(ValueAs<double>(c.Value), 4.0);
+
+    // A variable node assigns into the variable it names; a call returning
+    // the same type code names none.
+    Variable target{};
+    target.Result.Type = QY_ARG_INT;
+    ExprNode var{};
+    var.Kind = QY_ARG_GLOBAL;
+    ValueSet<void*>(var.Value, &target);
+    ExprNode call = var;
+    call.Flags = NODE_CALL;
+    ConvertNodeValue(&call, &d);
+    EXPECT_EQ(target.Result.Type, QY_ARG_INT);
+    ConvertNodeValue(&var, &d);
+    EXPECT_EQ(target.Result.Type, QY_ARG_DOUBLE);
+    EXPECT_EQ(ValueAs<double>(target.Result.Value), 7.9);
 }
 
 TEST_F(TypesTest, Compatibility) {
