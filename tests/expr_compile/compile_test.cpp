@@ -1,6 +1,5 @@
 #include <string>
 #include "expr/constants.h"
-#include "expr/hostfunc.h"
 #include "expr/varlist.h"
 #include "hostsim/sim_scene.h"
 #include "expr_support.h"
@@ -186,18 +185,6 @@ TEST_F(CompileTest, CallsCarryTheirRecordAndPackedSize) {
     EXPECT_FALSE(IsVariableNode(r.Var->Root->Children[0]));
 }
 
-// Registers one more function group after start-up and rebuilds the table.
-void RebuildWithGroup(sim::Host& host, HostFunction* records, uint32_t count) {
-    FunctionGroup group{};
-    group.Count = count;
-    group.Functions = records;
-    auto* last = static_cast<FunctionGroup*>(host.iface->FunctionGroupList);
-    while (last->Next) last = last->Next;
-    last->Next = &group;
-    BuildHostFunctionTable();
-    last->Next = nullptr;
-}
-
 TEST_F(CompileTest, CallsReturningStructuralTypesAreOperandsNotTargets) {
     char array[] = "arrayf", global[] = "globalf", op[] = "operatorf";
     HostFunction records[3]{};
@@ -207,7 +194,7 @@ TEST_F(CompileTest, CallsReturningStructuralTypesAreOperandsNotTargets) {
     records[1].ReturnType = QY_ARG_GLOBAL;
     records[2].Name = op;
     records[2].ReturnType = QY_ARG_OPERATOR;
-    RebuildWithGroup(host, records, 3);
+    RebuildWithGroup(records, 3);
     for (const char* text : {"arrayf = 5", "globalf = 5", "operatorf = 5", "(arrayf) = 5"}) {
         SCOPED_TRACE(text);
         Result r = Compile(text);

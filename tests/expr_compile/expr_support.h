@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include "expr/compile.h"
+#include "expr/hostfunc.h"
 #include "expr/tokenize.h"
 #include "expr/types.h"
 #include "host/host_function.h"
@@ -11,6 +12,18 @@
 #include "hostsim/sim_expr.h"
 #include "hostsim/sim_host.h"
 #include "mode/shell.h"
+
+// Registers one more function group after start-up and rebuilds the table.
+inline void RebuildWithGroup(HostFunction* records, uint32_t count) {
+    FunctionGroup group{};
+    group.Count = count;
+    group.Functions = records;
+    auto* last = static_cast<FunctionGroup*>(sim::Host::Get().iface->FunctionGroupList);
+    while (last->Next) last = last->Next;
+    last->Next = &group;
+    BuildHostFunctionTable();
+    last->Next = nullptr;
+}
 
 // The mode started on a fresh stand-in host; nothing left at the end.
 class ExprTest : public ::testing::Test {

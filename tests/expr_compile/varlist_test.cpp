@@ -9,18 +9,6 @@ namespace {
 
 using VarListTest = ExprTest;
 
-// Registers one more function group after start-up and rebuilds the table.
-void RebuildWithGroup(HostFunction* records, uint32_t count) {
-    FunctionGroup group{};
-    group.Count = count;
-    group.Functions = records;
-    auto* last = static_cast<FunctionGroup*>(sim::Host::Get().iface->FunctionGroupList);
-    while (last->Next) last = last->Next;
-    last->Next = &group;
-    BuildHostFunctionTable();
-    last->Next = nullptr;
-}
-
 std::vector<std::string> Names(const VariableList* list) {
     std::vector<std::string> out;
     for (int32_t i = 0; list && i < list->Count; ++i) out.push_back(list->Items[i]->Name);
