@@ -39,9 +39,19 @@ struct Scanner {
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Capacity of the array that holds `count` tokens: 32, then doubled, so a
+// long text is not copied once per 32 tokens (always a multiple of 32).
+uint64_t ItemCapacity(uint32_t count) {
+    if (count == 0) return 0;
+    uint64_t capacity = TOKEN_BLOCK;
+    while (capacity < count) capacity *= 2;
+    return capacity;
+}
+
 bool GrowItems(TokenList* list) {
-    if (list->Count % TOKEN_BLOCK != 0) return true;
-    uint64_t capacity = static_cast<uint64_t>(list->Count) + TOKEN_BLOCK;
+    uint64_t held = ItemCapacity(list->Count);
+    if (list->Count < held) return true;
+    uint64_t capacity = held ? held * 2 : TOKEN_BLOCK;
     if (capacity > UINT32_MAX) return false;
     auto* grown = static_cast<Token*>(HostAllocBlock(capacity, sizeof(Token)));
     if (!grown) return false;

@@ -91,7 +91,7 @@ struct TokenList {
     int32_t Cursor;
     uint32_t Count;
     uint32_t Pad32;
-    Token* Items;        // owned; capacity a multiple of 32
+    Token* Items;        // owned; capacity 32, doubled as it fills (a multiple of 32)
 };
 static_assert(sizeof(TokenList) == 40);
 static_assert(offsetof(TokenList, Working) == 8);

@@ -147,16 +147,25 @@ TEST_F(TokenizeTest, OffsetsAndTextsComeFromTheSource) {
     TokenizeFree(&list);
 }
 
-TEST_F(TokenizeTest, ThirtyThreeTokensGrowTheArrayTwice) {
-    std::string text;
-    for (int i = 0; i < 33; ++i) text += "a ";
-    uint64_t before = host.AllocationCount();
-    TokenList list{};
-    ASSERT_EQ(Tokenize(text.c_str(), &list), TOKENIZE_OK);
-    EXPECT_EQ(list.Count, 33u);
-    // The working copy, then 32 slots, then 64.
-    EXPECT_EQ(host.AllocationCount() - before, 3u);
-    TokenizeFree(&list);
+TEST_F(TokenizeTest, TheTokenArrayStartsAt32SlotsAndDoubles) {
+    // Allocations: the working copy, then 32 slots, 64, 128, ... so a long
+    // text is not copied over once per 32 tokens.
+    struct Case {
+        uint32_t Tokens;
+        uint64_t Allocations;
+    } cases[] = {{32, 2}, {33, 3}, {64, 3}, {65, 4}, {1000, 7}, {100000, 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Tokens);
+        std::string text;
+        for (uint32_t i = 0; i < c.Tokens; ++i) text += "a ";
+        uint64_t before = host.AllocationCount();
+        TokenList list{};
+        ASSERT_EQ(Tokenize(text.c_str(), &list), TOKENIZE_OK);
+        EXPECT_EQ(list.Count, c.Tokens);
+        EXPECT_EQ(host.AllocationCount() - before, c.Allocations);
+        EXPECT_EQ(std::string(list.Items[c.Tokens - 1].Text), "a");
+        TokenizeFree(&list);
+    }
 }
 
 TEST_F(TokenizeTest, NextScansTheTokenAfterANameOrNumberInTheSameCall) {
