@@ -5,8 +5,16 @@
 #include "expr/types.h"
 #include "host/host_function.h"
 #include "host/object_record.h"
+#include "mode/host.h"
 
 namespace {
+
+bool IsHostEffect(const void* pointer) {
+    if (!gHost) return false;
+    for (const HostItem* e = static_cast<const HostItem*>(gHost->EffectList); e; e = e->Next)
+        if (e == pointer) return true;
+    return false;
+}
 
 // The host-call messages, one table.
 constexpr const char* kExecutionFailedFormat = "Function '%s' execution failed.";
@@ -45,7 +53,8 @@ int32_t PackHostArguments(const ExprNode* call, uint32_t functionFlags, uint8_t*
             case QY_ARG_OBJECT:
                 if (!pointer) return 0;
                 if (packed) {
-                    uint32_t id = static_cast<const ObjectRecord*>(pointer)->MasterID;
+                    // An effect is a plain host item with no master ID of its own.
+                    uint32_t id = IsHostEffect(pointer) ? 0 : static_cast<const ObjectRecord*>(pointer)->MasterID;
                     std::memcpy(out, &id, 4);
                 } else {
                     std::memcpy(out, a.Value, 8);

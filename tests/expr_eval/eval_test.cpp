@@ -10,6 +10,7 @@
 #include "host/object_record.h"
 #include "host/shader_data.h"
 #include "hostsim/sim_eval.h"
+#include "hostsim/sim_scene.h"
 
 namespace {
 
@@ -204,6 +205,12 @@ TEST_F(Evaluate, ObjectArgumentsAndSkippedCalls) {
     ASSERT_EQ(EvaluateExpression(nullptr, c, 0), 1);
     EXPECT_EQ(gCalls, 0);
     EXPECT_EQ(RootDouble(c), 0.0);
+    // An effect names no object record: packed, it passes master ID 0.
+    HostItem* effect = sim::scene::AddEffect("Glow");
+    std::memset(gBlock.data(), 0xAB, 4);
+    ExprNode* d = Root({Call(&packed, {Typed(QY_ARG_OBJECT, &effect, 8)})});
+    ASSERT_EQ(EvaluateExpression(nullptr, d, 0), 1);
+    EXPECT_EQ(ValueAs<uint32_t>(gBlock.data()), 0u);
     HostFreeBlock(item);
 }
 
