@@ -22,6 +22,7 @@
 #include "script/pending.h"
 #include "ui/export_list.h"
 #include "ui/pending.h"
+#include "ui/settings_helpers.h"
 
 void* FileCommandHandles[FILE_COMMAND_COUNT];
 void* WriteMotionExport = nullptr;

@@ -12,5 +12,3 @@ constexpr int FILE_PANEL_NAME_FIELD = 11;
 void InterfaceCreate();
 // Builds the File menu (after the commands exist); 0.
 int64_t BuildFileMenu();
-// Writes "%d. empty" into both fields of the eight recent-file entries.
-void ResetRecentFileTable();

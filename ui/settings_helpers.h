@@ -14,6 +14,9 @@ struct RecentFileEntry {
 };
 extern RecentFileEntry RecentFileTable[RECENT_FILE_COUNT];
 
+// Writes "%d. empty" into both fields of the eight recent-file entries.
+void ResetRecentFileTable();
+
 // The path part of an entry (empty when the entry is shorter).
 const char* RecentFilePath(const RecentFileEntry& entry);
 
