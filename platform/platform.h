@@ -15,15 +15,9 @@ void LibraryFree(void* library);
 // (empty: every file), sorted by name (bytewise), so that the order never
 // depends on the file system. Empty when the folder cannot be read.
 std::vector<std::string> ListFiles(const std::string& folder, const std::string& suffix);
-// Names of the sub-folders of a folder, sorted, without "." and "..".
-std::vector<std::string> ListFolders(const std::string& folder);
 
-// Current directory and full path names.
+// The current directory; whether a regular file exists.
 bool SetCurrentDir(const std::string& path);
-std::string GetCurrentDir();
-std::string FullPath(const std::string& path);  // absolute, "." and ".." resolved lexically
 bool FileExists(const std::string& path);
-bool DirectoryExists(const std::string& path);
-bool MakeDirectory(const std::string& path);
 
 }  // namespace platform
