@@ -5,6 +5,7 @@
 #include <vector>
 #include "expr/bracket.h"
 #include "expr/constants.h"
+#include "expr/fast_program.h"
 #include "expr/names.h"
 #include "expr/tokenize.h"
 #include "expr/types.h"
@@ -141,6 +142,7 @@ void RestoreExpressionError(Variable* variable, SavedExpressionError& saved) {
 
 void FreeExpressionNode(ExprNode* node) {
     if (!node) return;
+    ReleaseFastProgram(node);  // it points into the children
     FreeChildren(node);
     ReleaseNodeValue(node);
 }
@@ -520,7 +522,7 @@ int CompileExpressionText(Variable* variable, const ScriptContext* context, uint
         SetExpressionError(variable, TokenizeMessage(r), ERROR_COMPILE);
         return 0;
     }
-    auto* root = static_cast<ExprNode*>(HostAllocBlock(1, sizeof(ExprNode)));
+    ExprNode* root = NewCompiledRoot();
     if (!root) {
         TokenizeFree(&variable->Tokens);
         ReportOutOfMemory();
@@ -529,6 +531,8 @@ int CompileExpressionText(Variable* variable, const ScriptContext* context, uint
     variable->Root = root;
     if (CompileTokenRange(variable, root, &variable->Tokens, rootKind, context, flags)) {
         TokenizeFree(&variable->Tokens);
+        // A text that compiled with a stored fault is never computed.
+        if ((variable->Flags & VARIABLE_ERROR_MASK) != ERROR_COMPILE) BuildFastProgram(root);
         return 1;
     }
     DestroyExpressionTree(&variable->Root);

@@ -4,6 +4,7 @@
 #include "expr/arrays.h"
 #include "expr/pending.h"
 #include "expr/eval_support.h"
+#include "expr/fast_program.h"
 #include "expr/hostcall.h"
 #include "expr/operators.h"
 #include "expr/stacks.h"
@@ -107,13 +108,6 @@ Arg* PushBytes(EvalFrame* frame, uint32_t type, const uint8_t* value, size_t byt
     return slot;
 }
 
-// A variable node's value names its variable (an array element's list):
-// a failed list leaves that reference for the next computation.
-void ZeroNodeValue(ExprNode& node) {
-    if (IsVariableNode(node)) return;
-    ReleaseNodeValue(&node);
-    std::memset(node.Value, 0, sizeof node.Value);
-}
 
 const char* VariableName(const Variable* v) { return (v && v->Name) ? v->Name : ""; }
 
@@ -302,30 +296,6 @@ int EvalArray(Walk& w, ExprNode& node) {
     return PushCallResult(w, result);
 }
 
-// Channel code -> host channel group and component; false: no read.
-bool ChannelGroup(int32_t code, int32_t& group, int32_t& component) {
-    component = 0;
-    if (code >= 1 && code <= 9) {
-        group = code - 1;
-    } else if (code >= 10 && code <= 12) {
-        group = 43;
-        component = code - 10;
-    } else if (code >= 13 && code <= 15) {
-        group = code - 4;
-    } else if (code >= 16 && code <= 18) {
-        group = 44;
-        component = code - 16;
-    } else if (code >= 19 && code <= 21) {
-        group = 45;
-        component = code - 19;
-    } else if (code >= 1000 && code <= 1031) {
-        group = code - 1000;
-    } else {
-        return false;
-    }
-    return true;
-}
-
 int PushDouble(EvalFrame* frame, double v) {
     uint8_t bytes[8];
     std::memcpy(bytes, &v, 8);
@@ -383,7 +353,7 @@ int EvalBracket(Walk& w, ExprNode& node) {
     if (node.SubKind == BRACKET_SHADER_IN || node.SubKind == BRACKET_SHADER_OUT)
         return PushShaderValue(w.Frame, item, node.SubKind, code);
     int32_t group, component;
-    if (!ChannelGroup(code, group, component) || !item || !GetChannels) return PushDouble(w.Frame, 0.0);
+    if (!BracketChannelGroup(code, group, component) || !item || !GetChannels) return PushDouble(w.Frame, 0.0);
     double* out = EvalContextData(w.Context).Bracket;
     out[0] = out[1] = out[2] = 0.0;
     GetChannels(item, group, time, out);
@@ -460,6 +430,41 @@ int32_t FinishWalk(Walk& w, int32_t result) {
 }
 
 }  // namespace
+
+void ZeroListValue(ExprNode& node) {
+    // A variable node's value names its variable (an array element's list):
+    // a failed list leaves that reference for the next computation.
+    if (IsVariableNode(node)) return;
+    ReleaseNodeValue(&node);
+    std::memset(node.Value, 0, sizeof node.Value);
+}
+
+bool BracketChannelGroup(int32_t code, int32_t& group, int32_t& component) {
+    component = 0;
+    if (code >= 1 && code <= 9) {
+        group = code - 1;
+    } else if (code >= 10 && code <= 12) {
+        group = 43;
+        component = code - 10;
+    } else if (code >= 13 && code <= 15) {
+        group = code - 4;
+    } else if (code >= 16 && code <= 18) {
+        group = 44;
+        component = code - 16;
+    } else if (code >= 19 && code <= 21) {
+        group = 45;
+        component = code - 19;
+    } else if (code >= 1000 && code <= 1031) {
+        group = code - 1000;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+const char* SubListFailureMessage(uint32_t kind) { return RuleFor(kind).Message; }
+const char* ArgumentFailureMessage() { return kExpError7; }
+const char* BracketTimeFailureMessage() { return kExpError8; }
 
 EvalContext& EvalContextData(uint32_t context) {
     return gContexts[context < kEvalContextCount ? context : kEvalContextCount];
@@ -571,6 +576,10 @@ int32_t AssignVariable(Arg* value, Arg* target, Arg* result, ExprNode* variableN
 
 int32_t EvaluateExpression(Variable* variable, ExprNode* list, uint32_t context) {
     if (!list) return 0;
+    if (const FastProgram* program = RootFastProgram(list)) {
+        int32_t r = RunFastProgram(*program, variable, list, context);
+        if (r >= 0) return r;
+    }
     Walk w{variable, list, context, nullptr};
     if (!BeginEvalFrame(&gEvalStacks, context, &w.Frame)) return 0;
     for (uint32_t i = 0; i < list->ChildCount; ++i) {
@@ -578,7 +587,7 @@ int32_t EvaluateExpression(Variable* variable, ExprNode* list, uint32_t context)
         int r = EvalNode(w, node, i);
         if (r == kNodeEndWalk) return FinishWalk(w, 0);
         if (r == kNodeFailed) {
-            ZeroNodeValue(*list);
+            ZeroListValue(*list);
             return FinishWalk(w, 0);
         }
         if (FrameCount(w.Frame) > 0 && !IsVariableNode(node)) FrameTop(w.Frame)->NodeIndex = -1;
@@ -586,7 +595,7 @@ int32_t EvaluateExpression(Variable* variable, ExprNode* list, uint32_t context)
     bool root = list->Kind == QY_ARG_EXPRESSION;
     int32_t count = FrameCount(w.Frame);
     if (count > 1) {
-        ZeroNodeValue(*list);
+        ZeroListValue(*list);
         if (!root) return FinishWalk(w, 0);
         StoreEvalError(variable, kUnterminated, ERROR_WARNING);
         return FinishWalk(w, 1);
@@ -620,27 +629,31 @@ int32_t EvaluateExpression(Variable* variable, ExprNode* list, uint32_t context)
         KeepNodeText(*list);  // the root keeps a text of its own
         return FinishWalk(w, 1);
     }
+    return FinishWalk(w, TakeListValue(variable, list, slot));
+}
+
+int32_t TakeListValue(Variable* variable, ExprNode* list, Arg& slot) {
     if (IsVariableNode(*list)) {
         // An array element's list: the element has gone to the variable and
         // the node keeps naming it, whatever the element's type.
         if (ArgTypeClassOf(slot.Type) & ARG_CLASS_SCALAR) ConvertNodeValue(list, &slot);
         if (auto* v = NodePointer<Variable>(*list)) OwnTextCopy(v->Result);
-        return FinishWalk(w, 1);
+        return 1;
     }
     if (!NodeTakesSlot(*list, slot)) {
         StoreEvalError(variable, kBadArg);
-        ZeroNodeValue(*list);
-        return FinishWalk(w, 0);
+        ZeroListValue(*list);
+        return 0;
     }
     if (IsCallNode(*list) && IsStructuralKind(list->Kind)) {
         // A call whose return type is a structural kind keeps the value as it came.
         list->ResultType = slot.Type;
         StoreArgInNode(list, &slot);
         KeepNodeText(*list);
-        return FinishWalk(w, 1);
+        return 1;
     }
     ConvertNodeValue(list, &slot);
     if (!IsVariableNode(*list) && list->Kind != QY_ARG_ARBITRARY) list->ResultType = list->Kind;
     KeepNodeText(*list);
-    return FinishWalk(w, 1);
+    return 1;
 }

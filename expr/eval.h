@@ -32,6 +32,23 @@ int32_t EvaluateExpression(Variable* variable, ExprNode* list, uint32_t context)
 int32_t AssignVariable(Arg* value, Arg* target, Arg* result, ExprNode* variableNode, Variable* variable,
                        uint32_t context);
 
+// The end of a list other than the root that left one value (slot): the
+// node takes the value, converted to its kind, or "Bad Arg" is stored and
+// the node's value zeroed. 1 taken, 0 failed.
+int32_t TakeListValue(Variable* variable, ExprNode* list, Arg& slot);
+// What a failed list does to its node: releases and zeroes its value (a
+// variable node keeps naming its variable).
+void ZeroListValue(ExprNode& node);
+// Channel code of a bracket read -> host channel group and component; false:
+// the code reads nothing.
+bool BracketChannelGroup(int32_t code, int32_t& group, int32_t& component);
+
+// The messages a failed sub-list stores: a constant or call node of the
+// kind (NULL for a kind without one), a call's argument, a bracket's time.
+const char* SubListFailureMessage(uint32_t kind);
+const char* ArgumentFailureMessage();
+const char* BracketTimeFailureMessage();
+
 // Stores a message on the variable (level 2 unless given) through the
 // compiler's error store; the formatted form goes through the context's buffer.
 void StoreEvalError(Variable* variable, const char* text, uint32_t level = ERROR_RUNTIME);

@@ -85,6 +85,10 @@ int32_t PackHostArguments(const ExprNode* call, uint32_t functionFlags, uint8_t*
     return 1;
 }
 
+void StoreCallFailure(Variable* variable, uint32_t context, const HostFunction* function) {
+    StoreEvalErrorf(variable, context, kExecutionFailedFormat, function && function->Name ? function->Name : "");
+}
+
 int32_t CallHostFunction(Variable* variable, ExprNode* call, Arg* result, uint32_t context) {
     auto* hf = call ? NodePointer<HostFunction>(*call) : nullptr;
     if (!hf || !hf->Entry || !result) return 0;
@@ -110,7 +114,7 @@ int32_t CallHostFunction(Variable* variable, ExprNode* call, Arg* result, uint32
     result->Type = hf->ReturnType;
     int32_t r = hf->Entry(result, block);
     if (r == 0) {
-        StoreEvalErrorf(variable, context, kExecutionFailedFormat, name);
+        StoreCallFailure(variable, context, hf);
         return 0;
     }
     if (hf->Flags & HOST_FUNCTION_SELECT) {

@@ -7,9 +7,13 @@
 #include "host/arg.h"
 
 struct Variable;
+struct HostFunction;
 
 // The call record (kind FUNCTION) with its evaluated argument nodes. 1 done.
 int32_t CallHostFunction(Variable* variable, ExprNode* call, Arg* result, uint32_t context);
+
+// Stores "Function '%s' execution failed." for the function on the variable.
+void StoreCallFailure(Variable* variable, uint32_t context, const HostFunction* function);
 
 // Packs the argument nodes into block (EXPR_MAX_PACKED_BYTES). Returns 1
 // packed, 0 a null OBJECT or GLOBAL (the call is skipped), 2 an argument kind

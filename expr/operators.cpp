@@ -3,6 +3,7 @@
 #include <cstring>
 #include "expr/eval.h"
 #include "expr/eval_support.h"
+#include "expr/numeric.h"
 #include "expr/types.h"
 #include "expr/stacks.h"
 #include "mode/host.h"
@@ -19,47 +20,48 @@ struct OperatorEntry {
     bool Unary;
 };
 
-bool IsNumeric(uint32_t type) {
-    switch (type) {
-        case QY_ARG_TIME: case QY_ARG_FRAME: case QY_ARG_DOUBLE: case QY_ARG_CHAR:
-        case QY_ARG_INT: case QY_ARG_FLOAT: case QY_ARG_INT64:
-            return true;
-        default:
-            return false;
-    }
-}
-
-double ReadNumber(const Arg& a) {
-    const uint8_t* v = ArgValueBytes(a);
-    switch (a.Type) {
-        case QY_ARG_TIME: case QY_ARG_FRAME: case QY_ARG_DOUBLE: return ValueAs<double>(v);
-        case QY_ARG_CHAR: return static_cast<double>(v[0]);
-        case QY_ARG_INT: return static_cast<double>(ValueAs<int32_t>(v));
-        case QY_ARG_FLOAT: return static_cast<double>(ValueAs<float>(v));
-        case QY_ARG_INT64: return static_cast<double>(ValueAs<int64_t>(v));
-        default: return 0.0;
-    }
-}
-
 uint64_t Word(const Arg& a) { return ValueAs<uint64_t>(ArgValueBytes(a)); }
 
 void SetDouble(Arg* result, double v) {
     result->Type = QY_ARG_DOUBLE;
     ValueSet(ArgValueBytes(*result), v);
 }
-void SetTruth(Arg* result, bool t) { SetDouble(result, t ? 1.0 : 0.0); }
+void SetTruth(Arg* result, bool t) { SetDouble(result, Truth(t)); }
 
 // Both operands numeric: l and r hold them.
 bool Numbers(const Arg* right, const Arg* left, Arg* result, double& r, double& l) {
     return CoerceToDouble(right, left, result, &r, &l) == 1;
 }
 
+// An operator that takes numbers only.
+template <uint32_t Op>
+int32_t NumbersOnly(Arg* right, Arg* left, Arg* result) {
+    double r, l, v;
+    if (!Numbers(right, left, result, r, l)) return 0;
+    NumericBinary(Op, l, r, v);
+    SetDouble(result, v);
+    return 1;
+}
+
+// An operator that compares the first eight value bytes of other operands.
+template <uint32_t Op, class WordTest>
+int32_t NumbersOrWords(Arg* right, Arg* left, Arg* result, WordTest test) {
+    double r, l, v;
+    if (Numbers(right, left, result, r, l)) {
+        NumericBinary(Op, l, r, v);
+        SetDouble(result, v);
+    } else {
+        SetTruth(result, test(Word(*left), Word(*right)));
+    }
+    return 1;
+}
+
 }  // namespace
 
 int32_t CoerceToDouble(const Arg* right, const Arg* left, Arg* result, double* rightValue, double* leftValue) {
-    bool ok = right && IsNumeric(right->Type) && (!left || IsNumeric(left->Type));
-    double r = (right && IsNumeric(right->Type)) ? ReadNumber(*right) : 0.0;
-    double l = (left && IsNumeric(left->Type)) ? ReadNumber(*left) : 0.0;
+    bool ok = right && IsNumericType(right->Type) && (!left || IsNumericType(left->Type));
+    double r = (right && IsNumericType(right->Type)) ? NumberFromValue(right->Type, ArgValueBytes(*right)) : 0.0;
+    double l = (left && IsNumericType(left->Type)) ? NumberFromValue(left->Type, ArgValueBytes(*left)) : 0.0;
     if (rightValue) *rightValue = r;
     if (leftValue) *leftValue = l;
     if (ok && result) result->Type = QY_ARG_DOUBLE;
@@ -75,156 +77,50 @@ int32_t OpAdd(Arg* right, Arg* left, Arg* result) {
     return ConcatStrings(right, left, result);
 }
 
-int32_t OpSubtract(Arg* right, Arg* left, Arg* result) {
-    double r, l;
-    if (!Numbers(right, left, result, r, l)) return 0;
-    SetDouble(result, l - r);
-    return 1;
-}
-
-int32_t OpMultiply(Arg* right, Arg* left, Arg* result) {
-    double r, l;
-    if (!Numbers(right, left, result, r, l)) return 0;
-    SetDouble(result, l * r);
-    return 1;
-}
-
-int32_t OpDivide(Arg* right, Arg* left, Arg* result) {
-    double r, l;
-    if (!Numbers(right, left, result, r, l)) return 0;
-    SetDouble(result, r == 0.0 ? 0.0 : l / r);
-    return 1;
-}
-
-int32_t OpPower(Arg* right, Arg* left, Arg* result) {
-    double r, l;
-    if (!Numbers(right, left, result, r, l)) return 0;
-    SetDouble(result, (l == 0.0 && r < 0.0) ? 0.0 : std::pow(l, r));
-    return 1;
-}
-
-int32_t OpModulo(Arg* right, Arg* left, Arg* result) {
-    double r, l;
-    if (!Numbers(right, left, result, r, l)) return 0;
-    SetDouble(result, r == 0.0 ? 0.0 : std::fmod(l, r));
-    return 1;
-}
-
-int32_t OpShiftLeft(Arg* right, Arg* left, Arg* result) {
-    double r, l;
-    if (!Numbers(right, left, result, r, l)) return 0;
-    uint32_t bits = static_cast<uint32_t>(TruncToInt32(l)) << (static_cast<uint32_t>(TruncToInt32(r)) & 31u);
-    SetDouble(result, static_cast<double>(static_cast<int32_t>(bits)));
-    return 1;
-}
-
-int32_t OpShiftRight(Arg* right, Arg* left, Arg* result) {
-    double r, l;
-    if (!Numbers(right, left, result, r, l)) return 0;
-    int32_t v = TruncToInt32(l) >> (static_cast<uint32_t>(TruncToInt32(r)) & 31u);
-    SetDouble(result, static_cast<double>(v));
-    return 1;
-}
-
-int32_t OpBitAnd(Arg* right, Arg* left, Arg* result) {
-    double r, l;
-    if (!Numbers(right, left, result, r, l)) return 0;
-    SetDouble(result, static_cast<double>(TruncToInt32(l) & TruncToInt32(r)));
-    return 1;
-}
-
-int32_t OpBitOr(Arg* right, Arg* left, Arg* result) {
-    double r, l;
-    if (!Numbers(right, left, result, r, l)) return 0;
-    SetDouble(result, static_cast<double>(TruncToInt32(l) | TruncToInt32(r)));
-    return 1;
-}
+int32_t OpSubtract(Arg* right, Arg* left, Arg* result) { return NumbersOnly<OP_SUB>(right, left, result); }
+int32_t OpMultiply(Arg* right, Arg* left, Arg* result) { return NumbersOnly<OP_MUL>(right, left, result); }
+int32_t OpDivide(Arg* right, Arg* left, Arg* result) { return NumbersOnly<OP_DIV>(right, left, result); }
+int32_t OpPower(Arg* right, Arg* left, Arg* result) { return NumbersOnly<OP_POW>(right, left, result); }
+int32_t OpModulo(Arg* right, Arg* left, Arg* result) { return NumbersOnly<OP_MOD>(right, left, result); }
+int32_t OpShiftLeft(Arg* right, Arg* left, Arg* result) { return NumbersOnly<OP_SHL>(right, left, result); }
+int32_t OpShiftRight(Arg* right, Arg* left, Arg* result) { return NumbersOnly<OP_SHR>(right, left, result); }
+int32_t OpBitAnd(Arg* right, Arg* left, Arg* result) { return NumbersOnly<OP_BIT_AND>(right, left, result); }
+int32_t OpBitOr(Arg* right, Arg* left, Arg* result) { return NumbersOnly<OP_BIT_OR>(right, left, result); }
+int32_t OpGreaterEqual(Arg* right, Arg* left, Arg* result) { return NumbersOnly<OP_GREATER_EQUAL>(right, left, result); }
+int32_t OpLessEqual(Arg* right, Arg* left, Arg* result) { return NumbersOnly<OP_LESS_EQUAL>(right, left, result); }
 
 int32_t OpGreater(Arg* right, Arg* left, Arg* result) {
-    double r, l;
-    if (Numbers(right, left, result, r, l)) {
-        SetTruth(result, l > r);
-    } else {
-        SetTruth(result, Word(*left) > Word(*right));
-    }
-    return 1;
+    return NumbersOrWords<OP_GREATER>(right, left, result, [](uint64_t l, uint64_t r) { return l > r; });
 }
-
 int32_t OpLess(Arg* right, Arg* left, Arg* result) {
-    double r, l;
-    if (Numbers(right, left, result, r, l)) {
-        SetTruth(result, l < r);
-    } else {
-        SetTruth(result, Word(*left) < Word(*right));
-    }
-    return 1;
+    return NumbersOrWords<OP_LESS>(right, left, result, [](uint64_t l, uint64_t r) { return l < r; });
 }
-
-int32_t OpGreaterEqual(Arg* right, Arg* left, Arg* result) {
-    double r, l;
-    if (!Numbers(right, left, result, r, l)) return 0;
-    SetTruth(result, l >= r);
-    return 1;
-}
-
-int32_t OpLessEqual(Arg* right, Arg* left, Arg* result) {
-    double r, l;
-    if (!Numbers(right, left, result, r, l)) return 0;
-    SetTruth(result, l <= r);
-    return 1;
-}
-
 int32_t OpEqual(Arg* right, Arg* left, Arg* result) {
-    double r, l;
-    if (Numbers(right, left, result, r, l)) {
-        SetTruth(result, l == r);
-    } else {
-        SetTruth(result, Word(*left) == Word(*right));
-    }
-    return 1;
+    return NumbersOrWords<OP_EQUAL>(right, left, result, [](uint64_t l, uint64_t r) { return l == r; });
 }
-
 int32_t OpNotEqual(Arg* right, Arg* left, Arg* result) {
-    double r, l;
-    if (Numbers(right, left, result, r, l)) {
-        SetTruth(result, l != r);
-    } else {
-        SetTruth(result, Word(*left) != Word(*right));
-    }
-    return 1;
+    return NumbersOrWords<OP_NOT_EQUAL>(right, left, result, [](uint64_t l, uint64_t r) { return l != r; });
 }
-
 int32_t OpLogicalAnd(Arg* right, Arg* left, Arg* result) {
-    double r, l;
-    if (Numbers(right, left, result, r, l)) {
-        SetTruth(result, l != 0.0 && r != 0.0);
-    } else {
-        SetTruth(result, Word(*left) != 0 && Word(*right) != 0);
-    }
-    return 1;
+    return NumbersOrWords<OP_AND>(right, left, result, [](uint64_t l, uint64_t r) { return l != 0 && r != 0; });
 }
-
 int32_t OpLogicalOr(Arg* right, Arg* left, Arg* result) {
-    double r, l;
-    if (Numbers(right, left, result, r, l)) {
-        SetTruth(result, !(l == 0.0 && r == 0.0));
-    } else {
-        SetTruth(result, !(Word(*left) == 0 && Word(*right) == 0));
-    }
-    return 1;
+    return NumbersOrWords<OP_OR>(right, left, result, [](uint64_t l, uint64_t r) { return !(l == 0 && r == 0); });
 }
 
 int32_t OpNegate(Arg* operand, Arg*, Arg* result) {
-    double v;
+    double v, out;
     if (!CoerceToDouble(operand, nullptr, result, &v, nullptr)) return 0;
-    SetDouble(result, v * -1.0);
+    NumericUnary(OP_NEGATE, v, out);
+    SetDouble(result, out);
     return 1;
 }
 
 int32_t OpNot(Arg* operand, Arg*, Arg* result) {
-    double v;
+    double v, out;
     if (CoerceToDouble(operand, nullptr, result, &v, nullptr)) {
-        SetTruth(result, v == 0.0);
+        NumericUnary(OP_NOT, v, out);
+        SetDouble(result, out);
     } else {
         SetTruth(result, Word(*operand) == 0);
     }
@@ -291,6 +187,12 @@ const OperatorEntry* FindOperator(uint32_t op) {
 const char* OperatorMessageName(uint32_t op) {
     const OperatorEntry* e = FindOperator(op);
     return e ? e->Name : nullptr;
+}
+
+int32_t OperatorOperandCount(uint32_t op) {
+    const OperatorEntry* e = FindOperator(op);
+    if (!e || !e->Handler) return 0;
+    return e->Unary ? 1 : 2;
 }
 
 

@@ -45,3 +45,6 @@ int32_t ApplyOperator(EvalFrame* frame, uint32_t op, Variable* variable);
 // The operator's text as the messages name it ("~" for the unary minus), or
 // NULL for a code without one.
 const char* OperatorMessageName(uint32_t op);
+// The operands an operator with a handler takes (1 or 2); 0 for a code
+// without a handler (assignment included).
+int32_t OperatorOperandCount(uint32_t op);

@@ -138,33 +138,39 @@ Arg* PopValue(EvalFrame* frame) {
     return frame->Base + (frame->LocalTop + 1);
 }
 
-void PushTypedValue(EvalFrame* frame, const Arg* arg) {
-    Arg* slot = FrameTop(frame);
-    if (!slot || !arg) return;
-    uint32_t type = arg->Type;
+uint32_t TypedValueLayout(uint32_t type, size_t* bytes) {
     uint32_t written = type;
-    size_t bytes = 8;
+    size_t n = 8;
     switch (type) {
-        case QY_ARG_TIME: case QY_ARG_FRAME: bytes = 8; break;
-        case QY_ARG_VECTORD3: bytes = 24; break;
-        case QY_ARG_VECTORD4: bytes = 32; break;
-        case QY_ARG_CHAR: bytes = 1; break;
-        case QY_ARG_RGB: bytes = 3; break;
-        case QY_ARG_RGBA: bytes = 4; break;
-        case QY_ARG_INT: case QY_ARG_CONDITION: written = QY_ARG_INT; bytes = 4; break;
-        case QY_ARG_FLOAT: bytes = 4; break;
-        case QY_ARG_VECTORF3: case QY_ARG_VECTORI3: bytes = 12; break;
-        case QY_ARG_VECTORF4: case QY_ARG_VECTORI4: bytes = 16; break;
-        case QY_ARG_ARBITRARY: bytes = 32; break;
+        case QY_ARG_TIME: case QY_ARG_FRAME: n = 8; break;
+        case QY_ARG_VECTORD3: n = 24; break;
+        case QY_ARG_VECTORD4: n = 32; break;
+        case QY_ARG_CHAR: n = 1; break;
+        case QY_ARG_RGB: n = 3; break;
+        case QY_ARG_RGBA: n = 4; break;
+        case QY_ARG_INT: case QY_ARG_CONDITION: written = QY_ARG_INT; n = 4; break;
+        case QY_ARG_FLOAT: n = 4; break;
+        case QY_ARG_VECTORF3: case QY_ARG_VECTORI3: n = 12; break;
+        case QY_ARG_VECTORF4: case QY_ARG_VECTORI4: n = 16; break;
+        case QY_ARG_ARBITRARY: n = 32; break;
         case QY_ARG_STRING: case QY_ARG_OBJECT: case QY_ARG_VOID: case QY_ARG_POINTER_INT:
         case QY_ARG_POINTER_DOUBLE: case QY_ARG_POINTER_FLOAT: case QY_ARG_POINTER_STRING:
         case QY_ARG_POINTER_CHAR: case QY_ARG_STRING_LIST: case QY_ARG_DOUBLEPOINTER:
         case QY_ARG_TRIPLEPOINTER: case QY_ARG_INT64: case 34: case QY_ARG_IMAGE: case QY_ARG_ARRAY:
-            bytes = 8;
+            n = 8;
             break;
-        default: written = QY_ARG_DOUBLE; bytes = 8; break;
+        default: written = QY_ARG_DOUBLE; n = 8; break;
     }
-    slot->Type = written;
+    if (bytes) *bytes = n;
+    return written;
+}
+
+void WriteTypedValue(Arg* slot, const Arg* arg) {
+    if (!slot || !arg) return;
+    size_t bytes = 0;
+    slot->Type = TypedValueLayout(arg->Type, &bytes);
     std::memmove(ArgValueBytes(*slot), ArgValueBytes(*arg), bytes);
     slot->Flags = 0;
 }
+
+void PushTypedValue(EvalFrame* frame, const Arg* arg) { WriteTypedValue(FrameTop(frame), arg); }

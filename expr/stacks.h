@@ -2,6 +2,7 @@
 // evaluation context. All memory is made once at start-up; pushes, pops and
 // frames allocate nothing.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "host/arg.h"
 
@@ -45,6 +46,11 @@ int32_t PushValue(EvalFrame* frame);
 Arg* PopValue(EvalFrame* frame);
 // Writes arg into the frame's top slot by the type table of pushes.
 void PushTypedValue(EvalFrame* frame, const Arg* arg);
+// The same into any slot (Type, the table's bytes, Flags 0).
+void WriteTypedValue(Arg* slot, const Arg* arg);
+// The type table of pushes: the type a value of `type` is written as, and
+// how many value bytes go with it.
+uint32_t TypedValueLayout(uint32_t type, size_t* bytes);
 
 // The frame's value number i (0 = first), or NULL.
 inline Arg* FrameValue(EvalFrame* frame, int32_t i) {

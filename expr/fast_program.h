@@ -1,0 +1,49 @@
+// Flat numeric programs: a compiled root whose whole tree computes with
+// numbers only (number constants, numeric variables, the numeric operators,
+// host functions taking and returning DOUBLEs, channel bracket reads) also
+// carries a flat postfix program over a small double stack. It is decided
+// once per compile and gives what the walk gives, bit for bit: every value,
+// type, message, host call and tree write. What can change between
+// computations (a variable's type and validity, the stack and frame room,
+// the reader's stored error) is checked on entry; any doubt runs the walk.
+//
+// The program lives beside the tree: a compiled root is a CompiledRoot, its
+// node tagged in Pad32, owning its program; every recompile makes a new one
+// and releasing the tree releases it.
+#pragma once
+#include <cstdint>
+#include "expr/expr_node.h"
+
+struct Variable;
+struct FastProgram;
+
+struct CompiledRoot {
+    ExprNode Node;           // the tree's root; first, so the root pointer is the record's
+    FastProgram* Program;    // owned; NULL when the tree takes the walk
+};
+
+constexpr uint32_t kCompiledRootTag = 0x746F6F52;  // "Root"
+
+// A zero-filled, tagged root; NULL when out of memory (not reported here).
+ExprNode* NewCompiledRoot();
+
+// Builds the root's program from its tree (a tagged EXPRESSION root); none
+// when the tree holds anything the program cannot compute identically, or
+// when its memory cannot be had (no message: the walk serves).
+void BuildFastProgram(ExprNode* root);
+// Releases the root's program (tagged roots only).
+void ReleaseFastProgram(ExprNode* root);
+
+// One switch for tests and benchmarks: compiles build no program and every
+// computation walks the tree, as before programs existed.
+void SetEvalReferenceWalk(bool on);
+bool EvalReferenceWalk();
+
+inline FastProgram* RootFastProgram(const ExprNode* root) {
+    if (root->Pad32 != kCompiledRootTag) return nullptr;
+    return reinterpret_cast<const CompiledRoot*>(root)->Program;
+}
+
+// Computes the root through its program. 1 done, 0 failed (as the walk
+// fails, messages stored), -1 not taken: nothing was done, walk the tree.
+int32_t RunFastProgram(const FastProgram& program, Variable* variable, ExprNode* root, uint32_t context);
