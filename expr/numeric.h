@@ -34,13 +34,33 @@ inline double NumberFromValue(uint32_t type, const uint8_t* v) {
 
 inline double Truth(bool t) { return t ? 1.0 : 0.0; }
 
+// Sums and products keep the left operand as the instruction's destination:
+// with two NaN operands the left one's bits come out, wherever the compiler
+// places the operation (it may otherwise swap the operands of either).
+inline double SumLeftFirst(double l, double r) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __asm__("addsd %1, %0" : "+x"(l) : "x"(r));
+    return l;
+#else
+    return l + r;
+#endif
+}
+inline double ProductLeftFirst(double l, double r) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __asm__("mulsd %1, %0" : "+x"(l) : "x"(r));
+    return l;
+#else
+    return l * r;
+#endif
+}
+
 // Binary operators over two numbers (left and right in source order); false
 // for a code that is not a numeric binary operator.
 inline bool NumericBinary(uint32_t op, double l, double r, double& out) {
     switch (op) {
-        case OP_ADD: out = l + r; return true;
+        case OP_ADD: out = SumLeftFirst(l, r); return true;
         case OP_SUB: out = l - r; return true;
-        case OP_MUL: out = l * r; return true;
+        case OP_MUL: out = ProductLeftFirst(l, r); return true;
         case OP_DIV: out = r == 0.0 ? 0.0 : l / r; return true;
         case OP_POW: out = (l == 0.0 && r < 0.0) ? 0.0 : std::pow(l, r); return true;
         case OP_MOD: out = r == 0.0 ? 0.0 : std::fmod(l, r); return true;
@@ -69,7 +89,7 @@ inline bool NumericBinary(uint32_t op, double l, double r, double& out) {
 // The two unary operators over a number.
 inline bool NumericUnary(uint32_t op, double v, double& out) {
     switch (op) {
-        case OP_NEGATE: out = v * -1.0; return true;
+        case OP_NEGATE: out = -v; return true;  // operand x -1.0, as the sign flip it compiles to
         case OP_NOT: out = Truth(v == 0.0); return true;
         default: return false;
     }

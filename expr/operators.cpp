@@ -71,7 +71,7 @@ int32_t CoerceToDouble(const Arg* right, const Arg* left, Arg* result, double* r
 int32_t OpAdd(Arg* right, Arg* left, Arg* result) {
     double r, l;
     if (Numbers(right, left, result, r, l)) {
-        SetDouble(result, l + r);
+        SetDouble(result, SumLeftFirst(l, r));
         return 1;
     }
     return ConcatStrings(right, left, result);

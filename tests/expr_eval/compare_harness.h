@@ -1,0 +1,391 @@
+// Computes one expression text twice on the started stand-in host: once as
+// compiled (flat program where the compiler made one) and once by the tree
+// walk alone (the reference switch), from the same variable values, and
+// renders everything either computation leaves: results and their bytes,
+// types, stored messages and levels, the tree's nodes, the host calls in
+// order (channel reads, argument resets, the trace functions), allocations
+// and the message boxes. Used by the differential test and its fuzz target.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+#include "expr/compile.h"
+#include "expr/entry.h"
+#include "expr/eval.h"
+#include "expr/expr_node.h"
+#include "expr/fast_program.h"
+#include "expr/hostfunc.h"
+#include "host/arg.h"
+#include "host/host_function.h"
+#include "host/variable.h"
+#include "hostsim/sim_eval.h"
+#include "hostsim/sim_expr.h"
+#include "hostsim/sim_host.h"
+#include "mode/host.h"
+#include "mode/shell.h"
+
+namespace compare {
+
+inline std::string Hex(const void* bytes, size_t n) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < n; ++i) {
+        out += digits[b[i] >> 4];
+        out += digits[b[i] & 15];
+    }
+    return out;
+}
+
+inline double Number(const void* packed, size_t i) {
+    double v;
+    std::memcpy(&v, static_cast<const uint8_t*>(packed) + 8 * i, sizeof v);
+    return v;
+}
+
+inline void Trace(const char* name, const void* packed, int count) {
+    std::string line = name;
+    for (int i = 0; i < count; ++i) {
+        double v = Number(packed, static_cast<size_t>(i));
+        line += " " + Hex(&v, 8);
+    }
+    sim::Host::Get().Record(line);
+}
+
+inline void SetDoubleResult(Arg* result, double v) {
+    result->Type = QY_ARG_DOUBLE;
+    std::memcpy(result->Value, &v, sizeof v);
+}
+
+// The trace functions: each records its call and arguments.
+inline int32_t TraceTriple(Arg* result, void* packed) {
+    Trace("trace", packed, 1);
+    SetDoubleResult(result, Number(packed, 0) * 3.0);
+    return 1;
+}
+inline int32_t TraceFail(Arg* result, void* packed) {
+    Trace("tracefail", packed, 1);
+    SetDoubleResult(result, Number(packed, 0));
+    return Number(packed, 0) > 0.0 ? 0 : 1;  // fails for positive arguments
+}
+inline int32_t TraceInt(Arg* result, void* packed) {
+    Trace("traceint", packed, 1);
+    int32_t v = static_cast<int32_t>(std::fmod(Number(packed, 0), 1000.0));
+    result->Type = QY_ARG_INT;
+    std::memcpy(result->Value, &v, sizeof v);
+    return 1;
+}
+inline int32_t TraceText(Arg* result, void* packed) {
+    Trace("tracetext", packed, 1);
+    static const char* text = "tx";
+    result->Type = QY_ARG_STRING;
+    std::memcpy(result->Value, &text, sizeof text);
+    return 1;
+}
+inline int32_t TraceNone(Arg* result, void* packed) {
+    Trace("tracenone", packed, 0);
+    SetDoubleResult(result, 7.0);
+    return 1;
+}
+inline int32_t TracePair(Arg* result, void* packed) {
+    Trace("tracepair", packed, 2);
+    SetDoubleResult(result, Number(packed, 0) - Number(packed, 1));
+    return 1;
+}
+
+// The argument resets the mode asks of the host, recorded in order.
+inline void (*gInitArg)(Arg*, int64_t) = nullptr;
+inline void RecordingInitArg(Arg* arg, int64_t flag) {
+    sim::Host::Get().Record("qyInitArg");
+    if (gInitArg) gInitArg(arg, flag);
+}
+
+inline std::string TextOrNull(const char* text) { return text ? std::string("\"") + text + "\"" : "null"; }
+
+// The variables texts read; m changes its type from one computation to the next.
+inline const char* const kVariableNames[] = {"x", "t", "a", "b", "i", "c", "f", "l", "m", "bad", "s", "w", "v"};
+
+class Harness {
+public:
+    sim::Host& host = sim::Host::Get();
+
+    bool Start() {
+        host.Reset();
+        gInitArg = reinterpret_cast<void (*)(Arg*, int64_t)>(host.Lookup("qyInitArg"));
+        host.AddFunction("qyInitArg", &RecordingInitArg);
+        if (!host.StartMode(InitMode)) return false;
+        sim::AddSceneItem(host, "Null");
+        sim::AddSceneItem(host, "Box");
+        for (const char* name : kVariableNames) vars_.push_back(sim::AddExpressionVariable(host, name, ""));
+        static uint32_t one[] = {QY_ARG_DOUBLE};
+        static uint32_t two[] = {QY_ARG_DOUBLE, QY_ARG_DOUBLE};
+        static HostFunction records[6];
+        auto set = [](HostFunction& f, const char* name, int32_t count, uint32_t* types, HostFunctionEntry e,
+                      uint32_t flags) {
+            f = HostFunction{};
+            f.Name = const_cast<char*>(name);
+            f.ArgCount = count;
+            f.ArgTypes = types;
+            f.Entry = e;
+            f.Flags = flags;
+            f.ReturnType = QY_ARG_DOUBLE;
+        };
+        set(records[0], "trace", 1, one, TraceTriple, 0);
+        set(records[1], "tracefail", 1, one, TraceFail, 0);
+        set(records[2], "traceint", 1, one, TraceInt, 0);
+        set(records[3], "tracetext", 1, one, TraceText, 0);
+        set(records[4], "tracenone", 0, nullptr, TraceNone, 0);
+        set(records[5], "tracepair", 2, two, TracePair, HOST_FUNCTION_PACKED);
+        FunctionGroup group{};
+        group.Count = 6;
+        group.Functions = records;
+        auto* last = static_cast<FunctionGroup*>(host.iface->FunctionGroupList);
+        while (last->Next) last = last->Next;
+        last->Next = &group;
+        BuildHostFunctionTable();
+        last->Next = nullptr;
+        subject_ = sim::AddExpressionVariable(host, "subject", "");
+        return true;
+    }
+
+    void Stop() {
+        SetEvalReferenceWalk(false);
+        host.ShutdownMode();
+        host.Close();
+    }
+
+    // Everything both computations of text leave behind must render the same.
+    struct Outcome {
+        std::string Program;    // the compiled form's rendering
+        std::string Reference;  // the walk's
+        bool Fast = false;      // the compiled form had a program
+    };
+    Outcome Compare(const std::string& text, uint64_t seed, int rounds) {
+        Outcome o;
+        o.Program = Run(text, seed, rounds, false, &o.Fast);
+        o.Reference = Run(text, seed, rounds, true, nullptr);
+        return o;
+    }
+
+private:
+    // Variable values of one computation.
+    void SetValues(std::mt19937_64& rng, int round) {
+        static const double kDoubles[] = {0.0, -0.0, 1.0, -1.0, 0.5, 2.0, 3.7, -2.5, 1e300, -1e300, 1e-310,
+                                          42.0, std::numeric_limits<double>::infinity(),
+                                          -std::numeric_limits<double>::infinity(),
+                                          std::numeric_limits<double>::quiet_NaN()};
+        auto pick = [&]() {
+            if (rng() % 3 == 0) return std::uniform_real_distribution<double>(-10.0, 10.0)(rng);
+            return kDoubles[rng() % (sizeof kDoubles / sizeof kDoubles[0])];
+        };
+        for (size_t k = 0; k < 4; ++k) SetDouble(vars_[k], pick());
+        static const int32_t kInts[] = {0, 1, -1, 7, 300, INT32_MAX, INT32_MIN};
+        SetTyped(vars_[4], QY_ARG_INT, kInts[rng() % 7]);
+        SetTyped(vars_[5], QY_ARG_CHAR, static_cast<uint8_t>(rng() % 3 == 0 ? 255 : rng() % 100));
+        SetTyped(vars_[6], QY_ARG_FLOAT, static_cast<float>(pick()));
+        SetTyped(vars_[7], QY_ARG_INT64, static_cast<int64_t>(rng() % 2 ? -5 : 1) << (rng() % 62));
+        Variable* m = vars_[8];
+        switch ((rng() + static_cast<uint64_t>(round)) % 5) {
+            case 0: SetDouble(m, pick()); break;
+            case 1: SetTyped(m, QY_ARG_INT, static_cast<int32_t>(rng() % 20) - 10); break;
+            case 2: SetText(m, "zz"); break;
+            case 3: SetDouble(m, pick()); SetExpressionError(m, "broken", ERROR_RUNTIME); break;
+            default: SetDouble(m, pick()); SetExpressionError(m, "careful", ERROR_WARNING); break;
+        }
+        SetDouble(vars_[9], 1.0);
+        SetExpressionError(vars_[9], "broken", ERROR_RUNTIME);
+        SetText(vars_[10], "ab");
+        SetDouble(vars_[11], pick());
+        SetExpressionError(vars_[11], "careful", ERROR_WARNING);
+        SetDouble(vars_[12], pick());
+        for (int64_t group : {0, 1, 2, 43, 1005}) sim::SetChannel("Null", group, pick(), pick(), pick());
+        sim::SetChannel("Box", 0, pick(), pick(), pick());
+        host.Double("dAnim_Clock") = pick();
+    }
+
+    void Clear(Variable* v) {
+        SetExpressionError(v, nullptr, ERROR_CLEAR);
+        if (v->Result.Flags & ARG_FLAG_OWNS_TEXT) HostFreeBlock(ValueAs<char*>(v->Result.Value));
+        v->Result.Flags = 0;
+        std::memset(v->Result.Value, 0, sizeof v->Result.Value);
+        v->Value = 0.0;
+    }
+    void SetDouble(Variable* v, double d) {
+        Clear(v);
+        v->Result.Type = QY_ARG_DOUBLE;
+        ValueSet(v->Result.Value, d);
+        v->Value = d;
+    }
+    template <class T>
+    void SetTyped(Variable* v, uint32_t type, T value) {
+        Clear(v);
+        v->Result.Type = type;
+        ValueSet(v->Result.Value, value);
+    }
+    void SetText(Variable* v, const char* text) {
+        Clear(v);
+        v->Result.Type = QY_ARG_STRING;
+        ValueSet(v->Result.Value, text);
+    }
+
+    static std::string Node(const ExprNode& n) {
+        char head[96];
+        std::snprintf(head, sizeof head, "{k%u a%u f%x s%u o%u n%u r%u ", n.Kind, n.Align, n.Flags, n.SubKind,
+                      n.OpCode, n.ChildCount, n.ResultType);
+        std::string out = head;
+        bool text = n.ResultType == QY_ARG_STRING || n.ResultType == QY_ARG_UNNAMED_TEXT || n.Kind == QY_ARG_STRING;
+        // An owned text lies elsewhere in each run: its characters are what counts.
+        if ((n.Flags & NODE_OWNS_VALUE) && text) out += TextOrNull(ValueAs<const char*>(n.Value)) + Hex(n.Value + 8, 24);
+        else out += Hex(n.Value, sizeof n.Value);
+        for (uint32_t i = 0; i < n.ChildCount && n.Children; ++i) out += " " + Node(n.Children[i]);
+        return out + "}";
+    }
+
+    static std::string Value(const Arg& a) {
+        char head[48];
+        std::snprintf(head, sizeof head, "t%u f%x ", a.Type, a.Flags);
+        std::string out = head;
+        if (a.Flags & ARG_FLAG_OWNS_TEXT) return out + TextOrNull(ValueAs<const char*>(a.Value)) + Hex(a.Value + 8, 24);
+        return out + Hex(a.Value, sizeof a.Value);
+    }
+
+    static std::string State(const Variable* v) {
+        std::string out = v->Name ? v->Name : "?";
+        bool ownText = v->Result.Flags & ARG_FLAG_OWNS_TEXT;
+        out += " " + Value(v->Result) + " v" + (ownText ? std::string("(its text)") : Hex(&v->Value, 8));
+        out += " e" + std::to_string(v->Flags & VARIABLE_ERROR_MASK) + TextOrNull(v->ErrorText);
+        return out;
+    }
+
+    std::string Run(const std::string& text, uint64_t seed, int rounds, bool reference, bool* fast) {
+        SetEvalReferenceWalk(reference);
+        std::mt19937_64 rng(seed);
+        SetValues(rng, 0);
+        Variable* v = subject_;
+        sim::SetVariableExpression(v, text);
+        v->Value = 0.0;
+        CompileExpression(v);
+        if (fast) *fast = v->Root && RootFastProgram(v->Root);
+        std::string out = "compiled " + State(v) + (v->Root ? " " + Node(*v->Root) : std::string(" no tree")) + "\n";
+        for (int k = 0; k < rounds; ++k) {
+            if (k) SetValues(rng, k);
+            host.calls.clear();
+            host.boxes.clear();
+            uint64_t allocations = host.AllocationCount();
+            size_t live = host.LiveBlocks();
+            int64_t r = ComputeScriptExpression(v, 0);
+            out += "r" + std::to_string(r) + " " + State(v) + "\n";
+            out += v->Root ? Node(*v->Root) + "\n" : std::string("no tree\n");
+            for (const std::string& c : host.calls) out += "  call " + c + "\n";
+            for (const std::string& b : host.boxes) out += "  " + b + "\n";
+            out += "  allocations " + std::to_string(host.AllocationCount() - allocations) + " live " +
+                   std::to_string(static_cast<int64_t>(host.LiveBlocks()) - static_cast<int64_t>(live)) + "\n";
+            for (Variable* w : vars_) out += "  " + State(w) + "\n";
+        }
+        SetEvalReferenceWalk(false);
+        return out;
+    }
+
+    std::vector<Variable*> vars_;
+    Variable* subject_ = nullptr;
+};
+
+// The first lines where two renderings part, for a readable failure.
+inline std::string FirstDifference(const std::string& a, const std::string& b) {
+    size_t line = 0, i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) {
+        if (a[i] == '\n') ++line;
+        ++i;
+    }
+    auto lineAt = [](const std::string& s, size_t from) {
+        size_t start = s.rfind('\n', from == 0 ? 0 : from - 1);
+        start = (start == std::string::npos || from == 0) ? 0 : start + 1;
+        size_t end = s.find('\n', from);
+        return s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    };
+    return "line " + std::to_string(line) + "\n  program: " + lineAt(a, i) + "\n  walk:    " + lineAt(b, i);
+}
+
+// ---- the generated corpus ------------------------------------------------------
+
+class TextMaker {
+public:
+    explicit TextMaker(uint64_t seed) : rng_(seed) {}
+
+    std::string Next() {
+        std::string text = Expr(0);
+        switch (rng_() % 24) {
+            case 0: return Mangle(text);              // often no longer compiles
+            case 1: return text + " " + Expr(2);      // two values left
+            case 2: return "v = " + text;             // an assignment
+            case 3: return text + " ^^ " + Expr(2);   // an operator without a handler
+            default: return text;
+        }
+    }
+
+private:
+    uint32_t Pick(uint32_t n) { return static_cast<uint32_t>(rng_() % n); }
+
+    std::string Literal() {
+        static const char* const kLiterals[] = {"0", "1", "2", "3", "0.5", "-1", "7", "10", "0.1", "1e308", "1e-320",
+                                                "2147483648", "5e9", "33", "255", "3.75", "0.0", "100"};
+        return kLiterals[Pick(sizeof kLiterals / sizeof kLiterals[0])];
+    }
+
+    std::string Leaf() {
+        switch (Pick(10)) {
+            case 0: case 1: case 2: return Literal();
+            case 3: {
+                static const char* const kItems[] = {"Null", "Box"};
+                static const char* const kChannels[] = {"xpos", "ypos", "zpos", "xrot", "xscl", "xwpos", "ywpos",
+                                                        "chan[5]", "chan[1]", "zwpos"};
+                std::string b = std::string("[") + kItems[Pick(2)] + ":" + kChannels[Pick(10)];
+                if (Pick(3) == 0) b += "@" + Expr(3);
+                return b + "]";
+            }
+            case 4: return Pick(4) == 0 ? "_pi" : "tracenone()";
+            default: {
+                // Mostly the plain doubles; every other variable now and then.
+                uint32_t k = Pick(3) ? Pick(4) : Pick(sizeof kVariableNames / sizeof kVariableNames[0]);
+                return kVariableNames[k];
+            }
+        }
+    }
+
+    std::string Expr(int depth) {
+        if (depth >= 4) return Leaf();
+        static const char* const kBinary[] = {"+", "-", "*", "/", "^", "%", "&", "|", "<<", ">>", ">", "<", "==",
+                                              ">=", "<=", "!=", "&&", "||"};
+        static const char* const kUnary[] = {"sin", "cos", "tan", "asin", "acos", "atan", "sqrt", "abs", "floor",
+                                             "ceil", "exp", "log", "trace", "tracefail", "traceint", "tracetext"};
+        static const char* const kBinaryFns[] = {"atan2", "min", "max", "pow", "tracepair"};
+        switch (Pick(12)) {
+            case 0: case 1: case 2: return Leaf();
+            case 3: case 4: case 5: case 6:
+                return Expr(depth + 1) + " " + kBinary[Pick(18)] + " " + Expr(depth + 1);
+            case 7: return "(" + Expr(depth + 1) + ")";
+            case 8: return std::string(Pick(2) ? "-" : "!") + Leaf();
+            case 9: return std::string(kUnary[Pick(16)]) + "(" + Expr(depth + 1) + ")";
+            case 10: return std::string(kBinaryFns[Pick(5)]) + "(" + Expr(depth + 1) + ", " + Expr(depth + 1) + ")";
+            default:
+                if (Pick(4) == 0) return "\"ab\" + " + Leaf();
+                return "clamp(" + Expr(depth + 1) + ", " + Expr(depth + 1) + ", " + Expr(depth + 1) + ")";
+        }
+    }
+
+    std::string Mangle(std::string text) {
+        static const char* const kJunk[] = {"(", ")", "= ", "->", "@", "\"", "[", ",", "$", " 1 "};
+        size_t at = text.empty() ? 0 : Pick(static_cast<uint32_t>(text.size()));
+        if (Pick(2)) return text.erase(at, 1);
+        return text.insert(at, kJunk[Pick(10)]);
+    }
+
+    std::mt19937_64 rng_;
+};
+
+}  // namespace compare

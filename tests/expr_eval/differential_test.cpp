@@ -1,0 +1,168 @@
+// The compiled form of an expression against the tree walk it stands in
+// for: both compute every text from the same values, and everything they
+// leave behind must be the same.
+#include <gtest/gtest.h>
+#include <fstream>
+#include <sstream>
+#include "compare_harness.h"
+#include "expr/stacks.h"
+#include "expr/types.h"
+
+namespace {
+
+class Differential : public ::testing::Test {
+protected:
+    compare::Harness harness;
+    void SetUp() override { ASSERT_TRUE(harness.Start()); }
+    void TearDown() override {
+        harness.Stop();
+        EXPECT_EQ(harness.host.LiveBlocks(), 0u);
+    }
+
+    // Returns whether the text computed through a program.
+    bool Same(const std::string& text, uint64_t seed, int rounds = 3) {
+        compare::Harness::Outcome o = harness.Compare(text, seed, rounds);
+        EXPECT_TRUE(o.Program == o.Reference)
+            << "text: " << text << " seed " << seed << "\n" << compare::FirstDifference(o.Program, o.Reference);
+        return o.Fast;
+    }
+};
+
+// Every expression text of the evaluator's tables and of the example session.
+TEST_F(Differential, TableTextsAndTheExampleSession) {
+    std::vector<std::string> texts = {
+        "1 + 2", "2 * 3 + 1", "7 / 0", "7 % 0", "0 ^ -1", "2 ^ 10", "2 ^ 3 ^ 2", "-8 % 3", "1 << 33", "-8 >> 1",
+        "6.9 & 3.2", "5e9 & 1", "5 | 2", "0.1 + 0.2", "!0", "!5", "3 > 2 && 2 > 3", "3 > 2 || 2 > 3", "-(-2)",
+        "- -2", "-2 ^ 2", "\"ab\" + \"cd\"", "\"ab\" <= \"cd\"", "\"ab\" >= \"cd\"", "\"ab\" - \"cd\"",
+        "\"ab\" == \"ab\"", "_pi", "sin(0) + cos(0)", "max(2, 5) * 2", "(1 + 2", "3 = 4", "1 2", "1 ^^ 2",
+        "x*2 + sin(t)*0.5", "(a+b)*(a-b)/(1+a*a)", "2*3+1", "x*2", "[Null:xpos]*2 + sin(t)*0.5", "x", "i", "c",
+        "f", "l", "m", "bad + 1", "w + 1", "v + 1", "s == s", "s", "i / 0", "c % 0", "l * 2", "f + i",
+        "clamp(t * 4, 0.5, 0.75) + max(t, 1) + atan2(t, 2)", "[Null:xpos@t - 0.5] + [Null:ypos]",
+        "t < 0.5 && [Null:xpos] > 1", "tracefail(x) + 1", "trace(tracefail(a)) * 2", "traceint(x) + 0.5",
+        "tracetext(x) + 1", "tracenone() * x", "tracepair(x, tracefail(t))", "max(1, tracefail(x)) + i",
+        "[Null:xpos@tracefail(x)] + a", "x = 3", "x = b = 3", "a + b - x * t / i % c ^ f",
+    };
+    std::ifstream session(std::string(FILEMODE_SOURCE_DIR) + "examples/demo.session");
+    ASSERT_TRUE(session.good());
+    for (std::string line; std::getline(session, line);) {
+        for (const char* word : {"eval ", "compile "})
+            if (line.rfind(word, 0) == 0) texts.push_back(line.substr(std::strlen(word)));
+        if (line.rfind("var ", 0) == 0 && line.find('=') != std::string::npos)
+            texts.push_back(line.substr(line.find('=') + 2));
+    }
+    int fast = 0;
+    for (size_t k = 0; k < texts.size(); ++k) fast += Same(texts[k], 1000 + k, 4);
+    EXPECT_GT(fast, 20);  // the numeric texts took their programs
+}
+
+// Random texts over numbers, variables of every numeric type, item
+// channels, every operator and host math function, calls that fail, texts
+// that do not compile; every variable value from zeros and NaNs to infinities.
+TEST_F(Differential, GeneratedCorpus) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kTexts = 12000;  // the sanitizer build runs some ten times slower
+#else
+    constexpr int kTexts = 100000;
+#endif
+    compare::TextMaker maker(20261227);
+    int fast = 0;
+    for (int k = 0; k < kTexts; ++k) {
+        std::string text = maker.Next();
+        compare::Harness::Outcome o = harness.Compare(text, static_cast<uint64_t>(k), 2);
+        fast += o.Fast;
+        if (o.Program != o.Reference) {
+            ADD_FAILURE() << "text: " << text << " (" << k << ")\n" << compare::FirstDifference(o.Program, o.Reference);
+            break;
+        }
+    }
+    EXPECT_GT(fast, kTexts / 5);
+}
+
+// A program never outlives what it was made for: the variable that turns
+// into a text gives today's message, and a recompile after a rename reads
+// the renamed item.
+TEST_F(Differential, ChangedTypesAndRenamesNeverUseAStaleProgram) {
+    sim::Host& host = harness.host;
+    Variable* x = sim::AddExpressionVariable(host, "xx", "1");
+    CompileExpression(x);
+    ComputeExpression(x);
+    Variable* y = sim::AddExpressionVariable(host, "yy", "xx * 2");
+    CompileExpression(y);
+    ASSERT_NE(RootFastProgram(y->Root), nullptr);
+    ComputeExpression(y);
+    EXPECT_EQ(y->Value, 2.0);
+    static const char* text = "zz";
+    x->Result.Type = QY_ARG_STRING;
+    ValueSet(x->Result.Value, text);
+    ComputeExpression(y);
+    ASSERT_NE(y->ErrorText, nullptr);
+    EXPECT_STREQ(y->ErrorText, "Incompatible arguments for '*' Operator.");
+    EXPECT_EQ(y->Value, 0.0);
+    x->Result.Type = QY_ARG_DOUBLE;
+    ValueSet(x->Result.Value, 4.0);
+    ComputeExpression(y);
+    EXPECT_EQ(y->ErrorText, nullptr);
+    EXPECT_EQ(y->Value, 8.0);
+
+    sim::SetChannel("Null", 0, 1.5, 0, 0);
+    sim::SetChannel("Crate", 0, 2.5, 0, 0);
+    Variable* z = sim::AddExpressionVariable(host, "zz", "[Null:xpos] * 2");
+    CompileExpression(z);
+    ASSERT_NE(RootFastProgram(z->Root), nullptr);
+    ComputeExpression(z);
+    EXPECT_EQ(z->Value, 3.0);
+    sim::SetVariableExpression(z, "[Box:xpos] * 2");
+    sim::SetChannel("Box", 0, 5.0, 0, 0);
+    CompileExpression(z);
+    ComputeExpression(z);
+    EXPECT_EQ(z->Value, 10.0);
+    EXPECT_EQ(host.calls.back().rfind("GetChannels Box 0", 0), 0u);
+}
+
+// Compiling with each allocation failed in turn leaves nothing behind, the
+// program included; whenever a tree is made it computes as the walk does.
+TEST_F(Differential, FailedAllocationsLeaveNoProgramBehind) {
+    sim::Host& host = harness.host;
+    Variable* v = sim::AddExpressionVariable(host, "oom", "x*2 + sin(t)*0.5 + [Null:xpos@t]");
+    uint64_t before = host.AllocationCount();
+    CompileExpression(v);
+    ASSERT_NE(RootFastProgram(v->Root), nullptr);
+    uint64_t needed = host.AllocationCount() - before;
+    DestroyExpressionTree(&v->Root);
+    size_t live = host.LiveBlocks();
+    for (uint64_t n = 1; n <= needed; ++n) {
+        SCOPED_TRACE(n);
+        host.FailAllocation(static_cast<int>(n));
+        CompileExpression(v);
+        host.FailAllocation(0);
+        if (v->Root) {
+            double fast = (ComputeExpression(v), v->Value);
+            SetEvalReferenceWalk(true);
+            ComputeExpression(v);
+            SetEvalReferenceWalk(false);
+            EXPECT_EQ(std::memcmp(&fast, &v->Value, sizeof fast), 0);
+        }
+        DestroyExpressionTree(&v->Root);
+        SetExpressionError(v, nullptr, ERROR_CLEAR);
+        ResetArgValue(&v->Result);
+        EXPECT_EQ(host.LiveBlocks(), live);
+    }
+}
+
+// With too little room left on the stack or too many frames open, the walk
+// computes (and shows its stack message) instead.
+TEST_F(Differential, NoRoomOnTheStackTakesTheWalk) {
+    EvalStack& s = gEvalStacks.Stacks[0];
+    for (int32_t frames : {-1, 995, 998, 999, 1000}) {
+        for (int32_t top : {0, kEvalStackSlots - 4, kEvalStackSlots - 2}) {
+            SCOPED_TRACE(std::to_string(frames) + " " + std::to_string(top));
+            s.FrameIndex = frames;
+            s.Top = top;
+            Same("max(x, sin(t)) * 2", 7, 1);
+            s.FrameIndex = -1;
+            s.Top = 0;
+        }
+    }
+}
+
+}  // namespace
