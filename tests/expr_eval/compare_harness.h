@@ -6,6 +6,7 @@
 // order (channel reads, argument resets, the trace functions), allocations
 // and the message boxes. Used by the differential test and its fuzz target.
 #pragma once
+#include <malloc.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -33,13 +34,14 @@ namespace compare {
 
 inline std::string Hex(const void* bytes, size_t n) {
     static const char* digits = "0123456789abcdef";
-    std::string out;
+    char buffer[128];
     const auto* b = static_cast<const uint8_t*>(bytes);
+    n = n > 64 ? 64 : n;
     for (size_t i = 0; i < n; ++i) {
-        out += digits[b[i] >> 4];
-        out += digits[b[i] & 15];
+        buffer[2 * i] = digits[b[i] >> 4];
+        buffer[2 * i + 1] = digits[b[i] & 15];
     }
-    return out;
+    return std::string(buffer, 2 * n);
 }
 
 inline double Number(const void* packed, size_t i) {
@@ -107,6 +109,22 @@ inline void RecordingInitArg(Arg* arg, int64_t flag) {
 
 inline std::string TextOrNull(const char* text) { return text ? std::string("\"") + text + "\"" : "null"; }
 
+// The first lines where two renderings part, for a readable failure.
+inline std::string FirstDifference(const std::string& a, const std::string& b) {
+    size_t line = 0, i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) {
+        if (a[i] == '\n') ++line;
+        ++i;
+    }
+    auto lineAt = [](const std::string& s, size_t from) {
+        size_t start = s.rfind('\n', from == 0 ? 0 : from - 1);
+        start = (start == std::string::npos || from == 0) ? 0 : start + 1;
+        size_t end = s.find('\n', from);
+        return s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    };
+    return "line " + std::to_string(line) + "\n  program: " + lineAt(a, i) + "\n  walk:    " + lineAt(b, i);
+}
+
 // The variables texts read; m changes its type from one computation to the next.
 inline const char* const kVariableNames[] = {"x", "t", "a", "b", "i", "c", "f", "l", "m", "bad", "s", "w", "v"};
 
@@ -115,6 +133,10 @@ public:
     sim::Host& host = sim::Host::Get();
 
     bool Start() {
+        // Every compile takes and gives back large zero-filled work lists:
+        // keep the heap instead of returning it to the system each time.
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_TOP_PAD, 16 << 20);
         host.Reset();
         gInitArg = reinterpret_cast<void (*)(Arg*, int64_t)>(host.Lookup("qyInitArg"));
         host.AddFunction("qyInitArg", &RecordingInitArg);
@@ -233,36 +255,75 @@ private:
         ValueSet(v->Result.Value, text);
     }
 
-    static std::string Node(const ExprNode& n) {
-        char head[96];
-        std::snprintf(head, sizeof head, "{k%u a%u f%x s%u o%u n%u r%u ", n.Kind, n.Align, n.Flags, n.SubKind,
-                      n.OpCode, n.ChildCount, n.ResultType);
-        std::string out = head;
+    // Renders readable text for a failure report, or the same facts as raw
+    // bytes (much faster) for the comparison itself.
+    struct Writer {
+        bool Readable;
+        std::string Out;
+        void Text(const char* label, const std::string& t) {
+            if (Readable) Out += label;
+            Out += t;
+            if (!Readable) Out += '\0';
+        }
+        void Num(const char* label, uint64_t v) {
+            if (Readable) {
+                Out += label;
+                Out += std::to_string(v);
+            } else {
+                Out.append(reinterpret_cast<const char*>(&v), sizeof v);
+            }
+        }
+        void Bytes(const char* label, const void* b, size_t n) {
+            if (Readable) {
+                Out += label;
+                Out += Hex(b, n);
+            } else {
+                Out.append(static_cast<const char*>(b), n);
+            }
+        }
+        void Line() { Out += '\n'; }
+    };
+
+    static void Node(Writer& w, const ExprNode& n) {
+        w.Num(" {k", n.Kind);
+        w.Num(" a", n.Align);
+        w.Num(" f", n.Flags);
+        w.Num(" s", n.SubKind);
+        w.Num(" o", n.OpCode);
+        w.Num(" n", n.ChildCount);
+        w.Num(" r", n.ResultType);
         bool text = n.ResultType == QY_ARG_STRING || n.ResultType == QY_ARG_UNNAMED_TEXT || n.Kind == QY_ARG_STRING;
         // An owned text lies elsewhere in each run: its characters are what counts.
-        if ((n.Flags & NODE_OWNS_VALUE) && text) out += TextOrNull(ValueAs<const char*>(n.Value)) + Hex(n.Value + 8, 24);
-        else out += Hex(n.Value, sizeof n.Value);
-        for (uint32_t i = 0; i < n.ChildCount && n.Children; ++i) out += " " + Node(n.Children[i]);
-        return out + "}";
+        if ((n.Flags & NODE_OWNS_VALUE) && text) {
+            w.Text(" ", TextOrNull(ValueAs<const char*>(n.Value)));
+            w.Bytes("", n.Value + 8, 24);
+        } else {
+            w.Bytes(" ", n.Value, sizeof n.Value);
+        }
+        for (uint32_t i = 0; i < n.ChildCount && n.Children; ++i) Node(w, n.Children[i]);
+        w.Text("}", "");
     }
 
-    static std::string Value(const Arg& a) {
-        char head[48];
-        std::snprintf(head, sizeof head, "t%u f%x ", a.Type, a.Flags);
-        std::string out = head;
-        if (a.Flags & ARG_FLAG_OWNS_TEXT) return out + TextOrNull(ValueAs<const char*>(a.Value)) + Hex(a.Value + 8, 24);
-        return out + Hex(a.Value, sizeof a.Value);
+    static void State(Writer& w, const Variable* v) {
+        w.Text(" ", v->Name ? v->Name : "?");
+        const Arg& a = v->Result;
+        w.Num(" t", a.Type);
+        w.Num(" f", a.Flags);
+        if (a.Flags & ARG_FLAG_OWNS_TEXT) {
+            w.Text(" ", TextOrNull(ValueAs<const char*>(a.Value)));
+            w.Bytes("", a.Value + 8, 24);
+            w.Text(" v", "(its text)");
+        } else {
+            w.Bytes(" ", a.Value, sizeof a.Value);
+            w.Bytes(" v", &v->Value, 8);
+        }
+        w.Num(" e", v->Flags & VARIABLE_ERROR_MASK);
+        w.Text("", TextOrNull(v->ErrorText));
     }
 
-    static std::string State(const Variable* v) {
-        std::string out = v->Name ? v->Name : "?";
-        bool ownText = v->Result.Flags & ARG_FLAG_OWNS_TEXT;
-        out += " " + Value(v->Result) + " v" + (ownText ? std::string("(its text)") : Hex(&v->Value, 8));
-        out += " e" + std::to_string(v->Flags & VARIABLE_ERROR_MASK) + TextOrNull(v->ErrorText);
-        return out;
-    }
-
-    std::string Run(const std::string& text, uint64_t seed, int rounds, bool reference, bool* fast) {
+public:
+    std::string Run(const std::string& text, uint64_t seed, int rounds, bool reference, bool* fast,
+                    bool readable = false) {
         SetEvalReferenceWalk(reference);
         std::mt19937_64 rng(seed);
         SetValues(rng, 0);
@@ -271,7 +332,12 @@ private:
         v->Value = 0.0;
         CompileExpression(v);
         if (fast) *fast = v->Root && RootFastProgram(v->Root);
-        std::string out = "compiled " + State(v) + (v->Root ? " " + Node(*v->Root) : std::string(" no tree")) + "\n";
+        Writer w{readable, {}};
+        w.Out.reserve(4096);
+        w.Text("compiled", "");
+        State(w, v);
+        if (v->Root) Node(w, *v->Root);
+        w.Line();
         for (int k = 0; k < rounds; ++k) {
             if (k) SetValues(rng, k);
             host.calls.clear();
@@ -279,37 +345,42 @@ private:
             uint64_t allocations = host.AllocationCount();
             size_t live = host.LiveBlocks();
             int64_t r = ComputeScriptExpression(v, 0);
-            out += "r" + std::to_string(r) + " " + State(v) + "\n";
-            out += v->Root ? Node(*v->Root) + "\n" : std::string("no tree\n");
-            for (const std::string& c : host.calls) out += "  call " + c + "\n";
-            for (const std::string& b : host.boxes) out += "  " + b + "\n";
-            out += "  allocations " + std::to_string(host.AllocationCount() - allocations) + " live " +
-                   std::to_string(static_cast<int64_t>(host.LiveBlocks()) - static_cast<int64_t>(live)) + "\n";
-            for (Variable* w : vars_) out += "  " + State(w) + "\n";
+            w.Num("r", static_cast<uint64_t>(r));
+            State(w, v);
+            w.Line();
+            if (v->Root) Node(w, *v->Root);
+            w.Line();
+            for (const std::string& c : host.calls) {
+                w.Text("  call ", c);
+                w.Line();
+            }
+            for (const std::string& b : host.boxes) {
+                w.Text("  ", b);
+                w.Line();
+            }
+            w.Num("  allocations ", host.AllocationCount() - allocations);
+            w.Num(" live ", static_cast<uint64_t>(static_cast<int64_t>(host.LiveBlocks()) - static_cast<int64_t>(live)));
+            w.Line();
+            for (Variable* other : vars_) {
+                State(w, other);
+                w.Line();
+            }
         }
         SetEvalReferenceWalk(false);
-        return out;
+        return w.Out;
     }
 
+    // A readable account of where the two computations of text part.
+    std::string Explain(const std::string& text, uint64_t seed, int rounds) {
+        std::string a = Run(text, seed, rounds, false, nullptr, true);
+        std::string b = Run(text, seed, rounds, true, nullptr, true);
+        return FirstDifference(a, b);
+    }
+
+private:
     std::vector<Variable*> vars_;
     Variable* subject_ = nullptr;
 };
-
-// The first lines where two renderings part, for a readable failure.
-inline std::string FirstDifference(const std::string& a, const std::string& b) {
-    size_t line = 0, i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i]) {
-        if (a[i] == '\n') ++line;
-        ++i;
-    }
-    auto lineAt = [](const std::string& s, size_t from) {
-        size_t start = s.rfind('\n', from == 0 ? 0 : from - 1);
-        start = (start == std::string::npos || from == 0) ? 0 : start + 1;
-        size_t end = s.find('\n', from);
-        return s.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    };
-    return "line " + std::to_string(line) + "\n  program: " + lineAt(a, i) + "\n  walk:    " + lineAt(b, i);
-}
 
 // ---- the generated corpus ------------------------------------------------------
 

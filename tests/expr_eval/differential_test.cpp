@@ -23,7 +23,7 @@ protected:
     bool Same(const std::string& text, uint64_t seed, int rounds = 3) {
         compare::Harness::Outcome o = harness.Compare(text, seed, rounds);
         EXPECT_TRUE(o.Program == o.Reference)
-            << "text: " << text << " seed " << seed << "\n" << compare::FirstDifference(o.Program, o.Reference);
+            << "text: " << text << " seed " << seed << "\n" << harness.Explain(text, seed, rounds);
         return o.Fast;
     }
 };
@@ -71,7 +71,7 @@ TEST_F(Differential, GeneratedCorpus) {
         compare::Harness::Outcome o = harness.Compare(text, static_cast<uint64_t>(k), 2);
         fast += o.Fast;
         if (o.Program != o.Reference) {
-            ADD_FAILURE() << "text: " << text << " (" << k << ")\n" << compare::FirstDifference(o.Program, o.Reference);
+            ADD_FAILURE() << "text: " << text << " (" << k << ")\n" << harness.Explain(text, static_cast<uint64_t>(k), 2);
             break;
         }
     }
