@@ -1,17 +1,32 @@
-// Expression evaluation on the stand-in host: compile-and-compute of typical
-// animation expressions, compute-only of compiled variables, and a host call
-// with several arguments. The allocs_per_compute counter shows the host
-// allocations one computation makes (none for numeric results).
+// Expression evaluation on the stand-in host: compute-only of compiled
+// variables (the host's per-frame work), side by side with muparser for the
+// same texts, the tree walk alone (the reference switch) for the same
+// texts, a bracket read against the same text without it, compile plus
+// first compute against the walk-only build of today, and a host call with
+// several arguments. The allocs_per_compute counter shows the host
+// allocations one computation makes (none for numeric results). After the
+// runs a table gives the ratios. The stand-in's channel reads are not
+// recorded here: only the mode's own work is measured.
 #include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 #include "expr/entry.h"
+#include "expr/fast_program.h"
 #include "host/variable.h"
 #include "hostsim/sim_eval.h"
 #include "hostsim/sim_host.h"
 #include "mode/shell.h"
+#if FILEMODE_HAVE_MUPARSER
+#include <muParser.h>
+#endif
 
 namespace {
+
+// The values the texts read (x, t, a, b), as host variables and for muparser.
+double gX = 1.5, gT = 0.25, gA = 0.7, gB = 1.3;
 
 void Command(sim::Host& host, const std::string& word, const std::string& rest) {
     std::vector<std::string> args;
@@ -25,17 +40,27 @@ void Command(sim::Host& host, const std::string& word, const std::string& rest) 
     sim::Commands().at(word).fn(host, args, rest);
 }
 
-// A started mode with an item, its channels and the variable t.
+std::string Number(double d) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%.17g", d);
+    return b;
+}
+
+// A started mode with an item, its channels and the variables x, t, a, b.
 sim::Host& Scene() {
     static sim::Host* host = [] {
         sim::Host& h = sim::Host::Get();
         h.Reset();
         h.StartMode(InitMode);
         Command(h, "add", "null Null");
-        sim::SetChannel("Null", 0, 1.5, 0, 0);
-        Command(h, "var", "t = 0.25");
+        sim::SetChannel("Null", 0, gX, 0, 0);
+        Command(h, "var", "x = " + Number(gX));
+        Command(h, "var", "t = " + Number(gT));
+        Command(h, "var", "a = " + Number(gA));
+        Command(h, "var", "b = " + Number(gB));
         return &h;
     }();
+    sim::RecordChannelReads(false);
     host->output.clear();
     host->calls.clear();
     return *host;
@@ -48,39 +73,52 @@ Variable* Compiled(sim::Host& host, const std::string& name, const std::string& 
     return nullptr;
 }
 
-void ComputeOnly(benchmark::State& state, const char* name, const char* text) {
+void ComputeOnly(benchmark::State& state, const std::string& name, const std::string& text, bool walk) {
     sim::Host& host = Scene();
+    SetEvalReferenceWalk(walk);
     Variable* v = Compiled(host, name, text);
     if (!v || !v->Root) {
         state.SkipWithError("the expression did not compile");
+        SetEvalReferenceWalk(false);
         return;
     }
     uint64_t before = host.AllocationCount();
     for (auto _ : state) {
         ComputeExpression(v);
         benchmark::DoNotOptimize(v->Value);
-        host.calls.clear();  // the stand-in records every channel read
     }
     state.counters["allocs_per_compute"] =
         benchmark::Counter(static_cast<double>(host.AllocationCount() - before) / static_cast<double>(state.iterations()));
+    SetEvalReferenceWalk(false);
 }
 
-void BM_ComputeChannelExpression(benchmark::State& state) {
-    ComputeOnly(state, "channel", "[Null:xpos] * 2 + sin(t) * 0.5");
+#if FILEMODE_HAVE_MUPARSER
+void MuParserCompute(benchmark::State& state, const std::string& text) {
+    mu::Parser p;
+    p.DefineVar("x", &gX);
+    p.DefineVar("t", &gT);
+    p.DefineVar("a", &gA);
+    p.DefineVar("b", &gB);
+    p.SetExpr(text);
+    p.Eval();  // the first computation compiles its bytecode
+    for (auto _ : state) benchmark::DoNotOptimize(p.Eval());
 }
-BENCHMARK(BM_ComputeChannelExpression);
+#endif
 
-void BM_ComputeArithmetic(benchmark::State& state) {
-    ComputeOnly(state, "arith", "(1 + 2) * 3 - 4 / 5 + 6 ^ 2 - t % 0.1");
-}
-BENCHMARK(BM_ComputeArithmetic);
+// The texts compared with muparser; the mode's form of each, and muparser's.
+struct PeerText {
+    const char* Mode;
+    const char* Peer;
+};
+const PeerText kPeerTexts[] = {
+    {"x*2 + sin(t)*0.5", "x*2 + sin(t)*0.5"},
+    {"(a+b)*(a-b)/(1+a*a)", "(a+b)*(a-b)/(1+a*a)"},
+    {"2*3+1", "2*3+1"},
+    {"x*2", "x*2"},
+};
+constexpr const char* kBracketText = "[Null:xpos]*2 + sin(t)*0.5";
 
-void BM_ComputeHostCallSeveralArguments(benchmark::State& state) {
-    ComputeOnly(state, "call", "clamp(t * 4, 0.5, 0.75) + max(t, 1) + atan2(t, 2)");
-}
-BENCHMARK(BM_ComputeHostCallSeveralArguments);
-
-void BM_CompileAndCompute(benchmark::State& state) {
+void CompileAndCompute(benchmark::State& state, bool walk) {
     static const char* const kTexts[] = {
         "[Null:xpos] * 2 + sin(t) * 0.5",
         "[Null:xpos@t - 0.5] + [Null:ypos]",
@@ -88,6 +126,7 @@ void BM_CompileAndCompute(benchmark::State& state) {
         "t < 0.5 && [Null:xpos] > 1",
     };
     sim::Host& host = Scene();
+    SetEvalReferenceWalk(walk);
     Variable* v = Compiled(host, "scratch", "0");
     size_t i = 0;
     for (auto _ : state) {
@@ -98,11 +137,85 @@ void BM_CompileAndCompute(benchmark::State& state) {
         ComputeExpression(v);
         benchmark::DoNotOptimize(v->Value);
         v->Expression = old;
-        host.calls.clear();
     }
+    SetEvalReferenceWalk(false);
 }
-BENCHMARK(BM_CompileAndCompute);
+
+// Keeps each benchmark's time per iteration for the table at the end.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> Nanoseconds;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            double ns = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            Nanoseconds[r.benchmark_name()] = ns;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void PrintRatio(const TableReporter& r, const std::string& label, const std::string& a, const std::string& b,
+                const char* headA, const char* headB) {
+    auto ia = r.Nanoseconds.find(a), ib = r.Nanoseconds.find(b);
+    if (ia == r.Nanoseconds.end() || ib == r.Nanoseconds.end()) return;
+    std::printf("%-30s %10s %9.2f ns %10s %9.2f ns   ratio %.2f\n", label.c_str(), headA, ia->second, headB,
+                ib->second, ia->second / ib->second);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (const PeerText& t : kPeerTexts) {
+        std::string mode = t.Mode;
+        benchmark::RegisterBenchmark(("Compute/mode/" + mode).c_str(),
+                                     [mode](benchmark::State& s) { ComputeOnly(s, "peer", mode, false); });
+        benchmark::RegisterBenchmark(("Compute/walk/" + mode).c_str(),
+                                     [mode](benchmark::State& s) { ComputeOnly(s, "peer", mode, true); });
+#if FILEMODE_HAVE_MUPARSER
+        std::string peer = t.Peer;
+        benchmark::RegisterBenchmark(("Compute/muparser/" + mode).c_str(),
+                                     [peer](benchmark::State& s) { MuParserCompute(s, peer); });
+#endif
+    }
+    std::string bracket = kBracketText;
+    benchmark::RegisterBenchmark(("Compute/mode/" + bracket).c_str(),
+                                 [bracket](benchmark::State& s) { ComputeOnly(s, "peer", bracket, false); });
+    benchmark::RegisterBenchmark(("Compute/walk/" + bracket).c_str(),
+                                 [bracket](benchmark::State& s) { ComputeOnly(s, "peer", bracket, true); });
+    benchmark::RegisterBenchmark("Compute/mode/host call, several arguments", [](benchmark::State& s) {
+        ComputeOnly(s, "call", "clamp(t * 4, 0.5, 0.75) + max(t, 1) + atan2(t, 2)", false);
+    });
+    benchmark::RegisterBenchmark("Compute/walk/host call, several arguments", [](benchmark::State& s) {
+        ComputeOnly(s, "call", "clamp(t * 4, 0.5, 0.75) + max(t, 1) + atan2(t, 2)", true);
+    });
+    benchmark::RegisterBenchmark("CompileAndCompute/mode", [](benchmark::State& s) { CompileAndCompute(s, false); });
+    benchmark::RegisterBenchmark("CompileAndCompute/walk", [](benchmark::State& s) { CompileAndCompute(s, true); });
+
+    benchmark::Initialize(&argc, argv);
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nCompute-only, mode against muparser (target: ratio at most 1):\n");
+#if FILEMODE_HAVE_MUPARSER
+    for (const PeerText& t : kPeerTexts)
+        PrintRatio(reporter, t.Mode, std::string("Compute/mode/") + t.Mode, std::string("Compute/muparser/") + t.Mode,
+                   "mode", "muparser");
+#else
+    std::printf("  muparser is not installed (scripts/deps.sh installs libmuparser-dev): no peer figures.\n");
+#endif
+    std::printf("\nCompute-only, mode against the walk alone (today's evaluator):\n");
+    for (const PeerText& t : kPeerTexts)
+        PrintRatio(reporter, t.Mode, std::string("Compute/mode/") + t.Mode, std::string("Compute/walk/") + t.Mode,
+                   "mode", "walk");
+    PrintRatio(reporter, kBracketText, "Compute/mode/" + bracket, "Compute/walk/" + bracket, "mode", "walk");
+    PrintRatio(reporter, "host call, several arguments", "Compute/mode/host call, several arguments",
+               "Compute/walk/host call, several arguments", "mode", "walk");
+    std::printf("\nA bracket read against the same text without it (target: ratio at most 2):\n");
+    PrintRatio(reporter, kBracketText, "Compute/mode/" + bracket, std::string("Compute/mode/") + kPeerTexts[0].Mode,
+               "bracket", "plain");
+    std::printf("\nCompile plus first compute against the walk-only build (target: ratio at most 1):\n");
+    PrintRatio(reporter, "four channel texts", "CompileAndCompute/mode", "CompileAndCompute/walk", "mode", "walk");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include "hostsim/sim_eval.h"
 #include "hostsim/sim_expr.h"
 #include "hostsim/sim_host.h"
@@ -19,9 +20,22 @@ namespace {
 struct ChannelKey {
     std::string item;
     int64_t group;
-    bool operator<(const ChannelKey& o) const { return item != o.item ? item < o.item : group < o.group; }
 };
-std::map<ChannelKey, std::array<double, 3>> gChannels;
+// A look-up by the item's name as it stands, without a copy of it.
+struct ChannelView {
+    std::string_view item;
+    int64_t group;
+};
+struct ChannelOrder {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        std::string_view x = a.item, y = b.item;
+        return x != y ? x < y : a.group < b.group;
+    }
+};
+std::map<ChannelKey, std::array<double, 3>, ChannelOrder> gChannels;
+bool gRecordChannelReads = true;
 
 Arg* NewArg(int64_t count) {
     if (count <= 0) return nullptr;
@@ -40,15 +54,16 @@ void InitArg(Arg* arg, int64_t) {
 }
 
 int64_t GetChannels(ObjectRecord* item, int64_t group, double time, double* out) {
-    sim::Host& h = sim::Host::Get();
-    char line[160];
-    std::snprintf(line, sizeof line, "GetChannels %s %lld %.17g", item && item->Name ? item->Name : "(null)",
-                  static_cast<long long>(group), time);
-    h.Record(line);
+    if (gRecordChannelReads) {
+        char line[160];
+        std::snprintf(line, sizeof line, "GetChannels %s %lld %.17g", item && item->Name ? item->Name : "(null)",
+                      static_cast<long long>(group), time);
+        sim::Host::Get().Record(line);
+    }
     if (!out) return 0;
     out[0] = out[1] = out[2] = 0.0;
     if (!item || !item->Name) return 0;
-    auto it = gChannels.find({item->Name, group});
+    auto it = gChannels.find(ChannelView{item->Name, group});
     if (it == gChannels.end()) return 0;
     for (int i = 0; i < 3; ++i) out[i] = it->second[i];
     return 1;
@@ -218,9 +233,11 @@ void SetChannel(const std::string& item, int64_t group, double x, double y, doub
     gChannels[{item, group}] = {x, y, z};
 }
 
+void RecordChannelReads(bool on) { gRecordChannelReads = on; }
+
 void MoveChannels(const std::string& from, const std::string& to) {
     if (from == to) return;
-    std::map<ChannelKey, std::array<double, 3>> moved;
+    std::map<ChannelKey, std::array<double, 3>, ChannelOrder> moved;
     for (auto it = gChannels.begin(); it != gChannels.end();) {
         if (it->first.item == from) {
             moved[{to, it->first.group}] = it->second;
@@ -352,6 +369,7 @@ SIM_COMMAND("delete", "delete ITEM          delete an item without children; eve
 
 SIM_PROVIDER(ProvideEvaluation) {
     gChannels.clear();
+    gRecordChannelReads = true;
     host.AddFunction("qyNewArg", &NewArg);
     if (!host.HasSymbol("qyInitArg")) host.AddFunction("qyInitArg", &InitArg);
     host.AddFunction("GetChannels", &GetChannels);
