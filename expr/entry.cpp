@@ -17,11 +17,13 @@ bool HoldsCompileError(const Variable* v) { return v->ErrorText && (StoredErrorL
 
 // Result := the root's result, with a text of its own.
 void TakeRootResult(Variable* v, uint32_t context) {
-    HandOverTextToSlots(v->Result, context);
-    ReleaseArgText(v->Result);
+    if (v->Result.Flags & ARG_FLAG_OWNS_TEXT) {
+        HandOverTextToSlots(v->Result, context);
+        ReleaseArgText(v->Result);
+    }
     v->Result.Type = v->Root->ResultType;
-    std::memcpy(ArgValueBytes(v->Result), v->Root->Value, kArgValueSize);
-    OwnTextCopy(v->Result);
+    CopyValueWords(ArgValueBytes(v->Result), v->Root->Value);
+    if (IsTextType(v->Result.Type)) OwnTextCopy(v->Result);
 }
 
 // Drops what a temporary variable holds: its tree, its error, its result text.

@@ -97,6 +97,9 @@ struct Walk {
     EvalFrame* Frame;
 };
 
+// The walk of one list (EvaluateExpression without the flat program).
+__attribute__((noinline)) int32_t WalkList(Variable* variable, ExprNode* list, uint32_t context);
+
 // A fresh slot on top of the frame, or NULL when the stack refuses.
 Arg* PushSlot(EvalFrame* frame) { return PushValue(frame) ? FrameTop(frame) : nullptr; }
 
@@ -580,6 +583,12 @@ int32_t EvaluateExpression(Variable* variable, ExprNode* list, uint32_t context)
         int32_t r = RunFastProgram(*program, variable, list, context);
         if (r >= 0) return r;
     }
+    return WalkList(variable, list, context);
+}
+
+namespace {
+
+int32_t WalkList(Variable* variable, ExprNode* list, uint32_t context) {
     Walk w{variable, list, context, nullptr};
     if (!BeginEvalFrame(&gEvalStacks, context, &w.Frame)) return 0;
     for (uint32_t i = 0; i < list->ChildCount; ++i) {
@@ -631,6 +640,8 @@ int32_t EvaluateExpression(Variable* variable, ExprNode* list, uint32_t context)
     }
     return FinishWalk(w, TakeListValue(variable, list, slot));
 }
+
+}  // namespace
 
 int32_t TakeListValue(Variable* variable, ExprNode* list, Arg& slot) {
     if (IsVariableNode(*list)) {

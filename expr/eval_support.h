@@ -14,6 +14,12 @@ constexpr size_t kEvalMessageBufferSize = 1024;
 inline uint8_t* ArgValueBytes(Arg& a) { return reinterpret_cast<uint8_t*>(&a.Value); }
 inline const uint8_t* ArgValueBytes(const Arg& a) { return reinterpret_cast<const uint8_t*>(&a.Value); }
 
+// Copies a 32-byte value area eight bytes at a time: values are written that
+// way, and a wider read of narrower fresh writes stalls.
+inline void CopyValueWords(uint8_t* dst, const uint8_t* src) {
+    for (size_t i = 0; i < kArgValueSize; i += 8) ValueSet(dst + i, ValueAs<uint64_t>(src + i));
+}
+
 inline const char* ArgText(const Arg& a) { return ValueAs<const char*>(a.Value); }
 inline bool ArgOwnsText(const Arg& a) { return (a.Flags & 2u) != 0; }
 inline bool IsTextType(uint32_t type) { return type == QY_ARG_STRING || type == 34; }

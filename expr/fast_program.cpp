@@ -27,10 +27,12 @@
 
 struct FastInsn {
     uint8_t Code;
-    uint8_t Read;     // how a variable's value reads as a number
-    uint16_t Pad16;
-    uint32_t Index;   // variable reference, call or bracket
-    double K;         // a constant operand
+    uint8_t Pad8[3];
+    uint32_t Index;   // variable reference (the left operand's when two are), call or bracket
+    union {
+        double K;         // a constant operand
+        uint32_t Index2;  // the right operand's variable reference
+    };
 };
 
 // One read of a variable.
@@ -137,9 +139,12 @@ constexpr uint32_t kUnaryNot = 3;
 constexpr uint32_t kCallBegin = 4;
 constexpr uint32_t kCall = 5;
 constexpr uint32_t kBracket = 6;
-constexpr uint32_t kBinStack = 32;
-constexpr uint32_t kBinConst = kBinStack + 32;
-constexpr uint32_t kBinVar = kBinConst + 32;
+constexpr uint32_t kBinStack = 32;                // left and right on the stack
+constexpr uint32_t kBinConst = kBinStack + 32;    // left on the stack, right a constant
+constexpr uint32_t kBinVar = kBinConst + 32;      // left on the stack, right a variable
+constexpr uint32_t kBinVarConst = kBinVar + 32;   // a variable and a constant, pushed
+constexpr uint32_t kBinVarVar = kBinVarConst + 32;  // two variables, pushed
+constexpr uint32_t kBinConstVar = kBinVarVar + 32;  // a constant and a variable, pushed
 
 // ---- building ----------------------------------------------------------------
 
@@ -178,12 +183,11 @@ private:
         WalkPush();
     }
     void WalkPush() { maxWalk_ = std::max(maxWalk_, ++walk_); }
-    void Emit(uint32_t code, uint32_t index = 0, double k = 0.0, uint8_t read = 0) {
+    void Emit(uint32_t code, uint32_t index = 0, double k = 0.0) {
         FastInsn in{};
         in.Code = static_cast<uint8_t>(code);
         in.Index = index;
         in.K = k;
-        in.Read = read;
         insns_.push_back(in);
     }
     void Depth(uint32_t d) { maxDepth_ = std::max(maxDepth_, d); }
@@ -256,7 +260,7 @@ private:
         bool known = false;
         for (const FastCheck& c : checks_) known |= c.Var == v;
         if (!known) checks_.push_back({v, type});
-        Emit(kPushVar, at, 0.0, ref.Read);
+        Emit(kPushVar, at);
         Push(false);
         return true;
     }
@@ -289,6 +293,30 @@ private:
             return true;
         }
         shadow_.back() = {false, 0.0};
+        // Operands read straight from a variable or a constant fold into the
+        // operator's instruction; the reads keep their order.
+        FastInsn* before = insns_.size() >= 2 ? &insns_[insns_.size() - 2] : nullptr;
+        bool leftRead = before && (before->Code == kPushVar || before->Code == kPushConst);
+        if (leftRead && (last.Code == kPushConst || last.Code == kPushVar) &&
+            !(before->Code == kPushConst && last.Code == kPushConst)) {
+            FastInsn fused = *before;
+            if (before->Code == kPushVar && last.Code == kPushConst) {
+                fused.Code = static_cast<uint8_t>(kBinVarConst + op);
+                fused.K = last.K;
+            } else if (before->Code == kPushVar) {
+                fused.Code = static_cast<uint8_t>(kBinVarVar + op);
+                fused.Index2 = last.Index;
+            } else {
+                fused.Code = static_cast<uint8_t>(kBinConstVar + op);
+                fused.Index = last.Index;
+            }
+            uint32_t at = static_cast<uint32_t>(insns_.size() - 2);
+            insns_.pop_back();
+            insns_.back() = fused;
+            for (FastVar& ref : vars_)
+                if (ref.Pos > at) ref.Pos = at;
+            return true;
+        }
         if (right.IsConst) {
             last.Code = static_cast<uint8_t>(kBinConst + op);
         } else if (last.Code == kPushVar) {
@@ -465,6 +493,15 @@ inline double Bin(double l, double r) {
     return out;
 }
 
+// A value area holding one double and zeros, written eight bytes at a time
+// as the caller reads it back.
+inline void StoreDoubleValue(uint8_t* value, double d) {
+    ValueSet(value, d);
+    ValueSet<uint64_t>(value + 8, 0);
+    ValueSet<uint64_t>(value + 16, 0);
+    ValueSet<uint64_t>(value + 24, 0);
+}
+
 // A list node that the walk finishes with a number: the node converts it
 // to its kind (DOUBLE) and that becomes its result type.
 inline void TakeNumber(ExprNode& node, double v) {
@@ -519,11 +556,18 @@ void Unwind(const FastProgram& p, Variable* variable, const double* stack, uint3
     }
 }
 
-bool EntryChecks(const FastProgram& p, Variable* variable) {
-    if (p.VarCount && VariableInvalid(variable)) return false;
+// A compile or runtime error stored on the variable.
+inline bool Invalid(const Variable* v) {
+    if (!v || !v->ErrorText) return false;
+    uint32_t level = v->Flags & VARIABLE_ERROR_MASK;
+    return level == ERROR_COMPILE || level == ERROR_RUNTIME;
+}
+
+inline bool EntryChecks(const FastProgram& p, Variable* variable) {
+    if (p.VarCount && Invalid(variable)) return false;
     for (uint32_t i = 0; i < p.CheckCount; ++i) {
         const FastCheck& c = p.Checks[i];
-        if (c.Var->Result.Type != c.Type || VariableInvalid(c.Var)) return false;
+        if (c.Var->Result.Type != c.Type || Invalid(c.Var)) return false;
     }
     for (uint32_t i = 0; i < p.NodeCheckCount; ++i) {
         const FastNodeCheck& c = p.NodeChecks[i];
@@ -589,7 +633,18 @@ int32_t RunFastProgram(const FastProgram& p, Variable* variable, ExprNode* root,
 #define FAST_BINARY(op)                                                                    \
     case kBinStack + op: --sp; st[sp - 1] = Bin<op>(st[sp - 1], st[sp]); break;            \
     case kBinConst + op: st[sp - 1] = Bin<op>(st[sp - 1], in.K); break;                    \
-    case kBinVar + op: st[sp - 1] = Bin<op>(st[sp - 1], ReadVar(p.Vars[in.Index])); break;
+    case kBinVar + op: st[sp - 1] = Bin<op>(st[sp - 1], ReadVar(p.Vars[in.Index])); break;     \
+    case kBinVarConst + op: st[sp++] = Bin<op>(ReadVar(p.Vars[in.Index]), in.K); break;       \
+    case kBinConstVar + op: {                                                                 \
+        double r = ReadVar(p.Vars[in.Index]);                                                 \
+        st[sp++] = Bin<op>(in.K, r);                                                          \
+        break;                                                                                \
+    }                                                                                         \
+    case kBinVarVar + op: {                                                                   \
+        double l = ReadVar(p.Vars[in.Index]);                                                 \
+        st[sp++] = Bin<op>(l, ReadVar(p.Vars[in.Index2]));                                    \
+        break;                                                                                \
+    }
             FAST_BINARY(OP_ADD)
             FAST_BINARY(OP_SUB)
             FAST_BINARY(OP_MUL)
@@ -647,6 +702,12 @@ int32_t RunFastProgram(const FastProgram& p, Variable* variable, ExprNode* root,
                         Unwind(p, variable, st, c.TailStart, c.TailCount, c.Pos);
                         return 0;
                     }
+                }
+                if (result.Type == QY_ARG_DOUBLE && !(result.Flags & ARG_FLAG_OWNS_TEXT)) {
+                    double v = ValueAs<double>(result.Value);
+                    TakeNumber(*c.Call, v);
+                    st[sp++] = v;
+                    break;
                 }
                 size_t bytes = 0;
                 uint32_t written = TypedValueLayout(result.Type, &bytes);
@@ -707,8 +768,7 @@ int32_t RunFastProgram(const FastProgram& p, Variable* variable, ExprNode* root,
         std::memcpy(root->Value, ref.Var->Result.Value, sizeof root->Value);
     } else {
         root->ResultType = QY_ARG_DOUBLE;
-        std::memset(root->Value, 0, sizeof root->Value);
-        ValueSet(root->Value, st[0]);
+        StoreDoubleValue(root->Value, st[0]);
     }
     return 1;
 }

@@ -370,6 +370,14 @@ public:
         return w.Out;
     }
 
+    // Drops what the last comparison left (the tree, stored messages, owned
+    // texts), so that the host's live blocks can be counted between texts.
+    void Settle() {
+        DestroyExpressionTree(&subject_->Root);
+        Clear(subject_);
+        for (Variable* v : vars_) Clear(v);
+    }
+
     // A readable account of where the two computations of text part.
     std::string Explain(const std::string& text, uint64_t seed, int rounds) {
         std::string a = Run(text, seed, rounds, false, nullptr, true);
