@@ -27,12 +27,18 @@
 
 struct FastInsn {
     uint8_t Code;
-    uint8_t Pad8[3];
+    uint8_t Read;     // how the variable's value reads as a number
+    uint16_t Pad16;
     uint32_t Index;   // variable reference (the left operand's when two are), call or bracket
     union {
         double K;         // a constant operand
         uint32_t Index2;  // the right operand's variable reference
     };
+    // The variable read, at hand: its value area, its node, the type.
+    const uint8_t* Src;
+    ExprNode* Node;
+    uint32_t Type;
+    uint32_t Pad32;
 };
 
 // One read of a variable.
@@ -97,6 +103,7 @@ struct FastProgram {
     uint32_t MaxDepth;    // deepest frame the walk opens, counted from the root's (0)
     uint32_t MaxWalk;     // most values the walk holds at once
     uint8_t FinalFromVar; // the root list is one variable: its whole value and type
+    uint8_t CallsHost;    // host functions or channel reads
     const FastInsn* Insns;
     const FastVar* Vars;
     const FastCheck* Checks;
@@ -261,6 +268,11 @@ private:
         for (const FastCheck& c : checks_) known |= c.Var == v;
         if (!known) checks_.push_back({v, type});
         Emit(kPushVar, at);
+        FastInsn& in = insns_.back();
+        in.Src = v->Result.Value;
+        in.Node = &n;
+        in.Type = type;
+        in.Read = ref.Read;
         Push(false);
         return true;
     }
@@ -309,6 +321,10 @@ private:
             } else {
                 fused.Code = static_cast<uint8_t>(kBinConstVar + op);
                 fused.Index = last.Index;
+                fused.Src = last.Src;
+                fused.Node = last.Node;
+                fused.Type = last.Type;
+                fused.Read = last.Read;
             }
             uint32_t at = static_cast<uint32_t>(insns_.size() - 2);
             insns_.pop_back();
@@ -459,6 +475,7 @@ FastProgram* Builder::Make() const {
     p->MaxDepth = maxDepth_;
     p->MaxWalk = maxWalk_;
     p->FinalFromVar = finalFromVar_ ? 1 : 0;
+    p->CallsHost = (calls_.empty() && brackets_.empty()) ? 0 : 1;
     p->Insns = Place(at, insns_);
     p->Vars = Place(at, vars_);
     p->Checks = Place(at, checks_);
@@ -484,6 +501,10 @@ inline double ReadNumber(uint8_t read, const uint8_t* v) {
 inline double ReadVar(const FastVar& ref) {
     ref.Node->ResultType = ref.Type;
     return ReadNumber(ref.Read, ref.Var->Result.Value);
+}
+inline double ReadVar(const FastInsn& in) {
+    in.Node->ResultType = in.Type;
+    return ReadNumber(in.Read, in.Src);
 }
 
 template <uint32_t Op>
@@ -580,68 +601,33 @@ inline bool EntryChecks(const FastProgram& p, Variable* variable) {
     return true;
 }
 
-}  // namespace
-
-ExprNode* NewCompiledRoot() {
-    auto* root = static_cast<CompiledRoot*>(HostAllocBlock(1, sizeof(CompiledRoot)));
-    if (!root) return nullptr;
-    root->Node.Pad32 = kCompiledRootTag;
-    return &root->Node;
-}
-
-void ReleaseFastProgram(ExprNode* root) {
-    if (!root || root->Pad32 != kCompiledRootTag) return;
-    auto* record = reinterpret_cast<CompiledRoot*>(root);
-    HostFreeBlock(record->Program);
-    record->Program = nullptr;
-}
-
-void BuildFastProgram(ExprNode* root) {
-    if (!root || root->Pad32 != kCompiledRootTag) return;
-    ReleaseFastProgram(root);
-    if (gReferenceWalk) return;
-    Builder builder(root);
-    if (!builder.Build() || !builder.Fits()) return;
-    reinterpret_cast<CompiledRoot*>(root)->Program = builder.Make();
-}
-
-void SetEvalReferenceWalk(bool on) { gReferenceWalk = on; }
-bool EvalReferenceWalk() { return gReferenceWalk; }
-
-int32_t RunFastProgram(const FastProgram& p, Variable* variable, ExprNode* root, uint32_t context) {
-    if (gReferenceWalk || !gEvalStacks.Stacks || context >= gEvalStacks.Count) return -1;
-    EvalStack& s = gEvalStacks.Stacks[context];
-    const int32_t frameBase = s.FrameIndex, topBase = s.Top;
-    if (topBase < 0 || frameBase + static_cast<int32_t>(p.MaxDepth) >= kEvalMaxFrameIndex ||
-        frameBase + static_cast<int32_t>(p.MaxDepth) >= s.FrameCapacity ||
-        topBase + static_cast<int32_t>(p.MaxWalk) >= s.Capacity)
-        return -1;
-    if (!EntryChecks(p, variable)) return -1;
-
-    StackView view{s, frameBase, topBase};
+// Runs the instructions; 1 with the value in *out, 0 failed (the walk's
+// messages stored). The form without host calls keeps a small frame.
+template <bool Host>
+[[gnu::always_inline]] inline int32_t Interpret(const FastProgram& p, Variable* variable, uint32_t context, StackView& view, double* out) {
     double st[kMaxStack];
-    Arg results[kMaxCallNesting];
+    [[maybe_unused]] Arg results[Host ? kMaxCallNesting : 1];
     uint32_t sp = 0;
     const FastInsn* code = p.Insns;
     for (uint32_t pc = 0; pc < p.InsnCount; ++pc) {
         const FastInsn& in = code[pc];
         switch (in.Code) {
             case kPushConst: st[sp++] = in.K; break;
-            case kPushVar: st[sp++] = ReadVar(p.Vars[in.Index]); break;
+            case kPushVar: st[sp++] = ReadVar(in); break;
             case kUnaryNegate: NumericUnary(OP_NEGATE, st[sp - 1], st[sp - 1]); break;
             case kUnaryNot: NumericUnary(OP_NOT, st[sp - 1], st[sp - 1]); break;
 #define FAST_BINARY(op)                                                                    \
     case kBinStack + op: --sp; st[sp - 1] = Bin<op>(st[sp - 1], st[sp]); break;            \
     case kBinConst + op: st[sp - 1] = Bin<op>(st[sp - 1], in.K); break;                    \
-    case kBinVar + op: st[sp - 1] = Bin<op>(st[sp - 1], ReadVar(p.Vars[in.Index])); break;     \
-    case kBinVarConst + op: st[sp++] = Bin<op>(ReadVar(p.Vars[in.Index]), in.K); break;       \
+    case kBinVar + op: st[sp - 1] = Bin<op>(st[sp - 1], ReadVar(in)); break;                  \
+    case kBinVarConst + op: st[sp++] = Bin<op>(ReadVar(in), in.K); break;                    \
     case kBinConstVar + op: {                                                                 \
-        double r = ReadVar(p.Vars[in.Index]);                                                 \
+        double r = ReadVar(in);                                                               \
         st[sp++] = Bin<op>(in.K, r);                                                          \
         break;                                                                                \
     }                                                                                         \
     case kBinVarVar + op: {                                                                   \
-        double l = ReadVar(p.Vars[in.Index]);                                                 \
+        double l = ReadVar(in);                                                               \
         st[sp++] = Bin<op>(l, ReadVar(p.Vars[in.Index2]));                                    \
         break;                                                                                \
     }
@@ -665,6 +651,7 @@ int32_t RunFastProgram(const FastProgram& p, Variable* variable, ExprNode* root,
             FAST_BINARY(OP_OR)
 #undef FAST_BINARY
             case kCallBegin: {
+                if constexpr (!Host) return -1;
                 // The walk resets its result record before it computes the arguments.
                 Arg& result = results[p.Calls[in.Index].Level];
                 std::memset(static_cast<void*>(&result), 0, sizeof result);
@@ -672,6 +659,7 @@ int32_t RunFastProgram(const FastProgram& p, Variable* variable, ExprNode* root,
                 break;
             }
             case kCall: {
+                if constexpr (!Host) return -1;
                 const FastCall& c = p.Calls[in.Index];
                 HostFunction* fn = c.Fn;
                 Arg& result = results[c.Level];
@@ -737,6 +725,7 @@ int32_t RunFastProgram(const FastProgram& p, Variable* variable, ExprNode* root,
                 break;
             }
             case kBracket: {
+                if constexpr (!Host) return -1;
                 const FastBracket& b = p.Brackets[in.Index];
                 double time;
                 if (b.Time) {
@@ -761,6 +750,57 @@ int32_t RunFastProgram(const FastProgram& p, Variable* variable, ExprNode* root,
                 return -1;  // never made
         }
     }
+    *out = st[0];
+    return 1;
+}
+
+__attribute__((noinline)) int32_t InterpretWithHost(const FastProgram& p, Variable* variable, uint32_t context,
+                                                    StackView& view, double* out) {
+    return Interpret<true>(p, variable, context, view, out);
+}
+
+}  // namespace
+
+ExprNode* NewCompiledRoot() {
+    auto* root = static_cast<CompiledRoot*>(HostAllocBlock(1, sizeof(CompiledRoot)));
+    if (!root) return nullptr;
+    root->Node.Pad32 = kCompiledRootTag;
+    return &root->Node;
+}
+
+void ReleaseFastProgram(ExprNode* root) {
+    if (!root || root->Pad32 != kCompiledRootTag) return;
+    auto* record = reinterpret_cast<CompiledRoot*>(root);
+    HostFreeBlock(record->Program);
+    record->Program = nullptr;
+}
+
+void BuildFastProgram(ExprNode* root) {
+    if (!root || root->Pad32 != kCompiledRootTag) return;
+    ReleaseFastProgram(root);
+    if (gReferenceWalk) return;
+    Builder builder(root);
+    if (!builder.Build() || !builder.Fits()) return;
+    reinterpret_cast<CompiledRoot*>(root)->Program = builder.Make();
+}
+
+void SetEvalReferenceWalk(bool on) { gReferenceWalk = on; }
+bool EvalReferenceWalk() { return gReferenceWalk; }
+
+int32_t RunFastProgram(const FastProgram& p, Variable* variable, ExprNode* root, uint32_t context) {
+    if (gReferenceWalk || !gEvalStacks.Stacks || context >= gEvalStacks.Count) return -1;
+    EvalStack& s = gEvalStacks.Stacks[context];
+    const int32_t frameBase = s.FrameIndex, topBase = s.Top;
+    if (topBase < 0 || frameBase + static_cast<int32_t>(p.MaxDepth) >= kEvalMaxFrameIndex ||
+        frameBase + static_cast<int32_t>(p.MaxDepth) >= s.FrameCapacity ||
+        topBase + static_cast<int32_t>(p.MaxWalk) >= s.Capacity)
+        return -1;
+    if (!EntryChecks(p, variable)) return -1;
+    StackView view{s, frameBase, topBase};
+    double value = 0.0;
+    int32_t r = p.CallsHost ? InterpretWithHost(p, variable, context, view, &value)
+                            : Interpret<false>(p, variable, context, view, &value);
+    if (r != 1) return r;
     if (root->Flags & (NODE_OWNS_VALUE | NODE_OWNS_TEXT | NODE_OWNS_ARRAY_DATA)) ReleaseNodeValue(root);
     if (p.FinalFromVar) {
         const FastVar& ref = p.Vars[0];
@@ -768,7 +808,7 @@ int32_t RunFastProgram(const FastProgram& p, Variable* variable, ExprNode* root,
         std::memcpy(root->Value, ref.Var->Result.Value, sizeof root->Value);
     } else {
         root->ResultType = QY_ARG_DOUBLE;
-        StoreDoubleValue(root->Value, st[0]);
+        StoreDoubleValue(root->Value, value);
     }
     return 1;
 }
