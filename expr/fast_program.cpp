@@ -559,7 +559,7 @@ void Unwind(const FastProgram& p, Variable* variable, const double* stack, uint3
             uint32_t failPos) {
     const FastStep* steps = p.Steps + start;
     for (uint32_t i = 0; i < count; ++i)
-        if (steps[i].Kind == kStepStore) TakeNumber(*steps[i].Node, stack[steps[i].StackPos]);
+        if (steps[i].Kind == kStepStore) TakeNumber(*steps[i].Node, stack[steps[i].StackPos + 1]);
     for (uint32_t v = 0; v < p.VarCount && p.Vars[v].Pos < failPos; ++v) {
         const FastVar& ref = p.Vars[v];
         bool open = false;
@@ -605,30 +605,36 @@ inline bool EntryChecks(const FastProgram& p, Variable* variable) {
 // messages stored). The form without host calls keeps a small frame.
 template <bool Host>
 [[gnu::always_inline]] inline int32_t Interpret(const FastProgram& p, Variable* variable, uint32_t context, StackView& view, double* out) {
-    double st[kMaxStack];
+    // The top value stays in a register; st[k + 1] holds stack position k
+    // below it (st[0] takes the first push's empty spill).
+    double st[kMaxStack + 1];
+    double tos = 0.0;
     [[maybe_unused]] Arg results[Host ? kMaxCallNesting : 1];
     uint32_t sp = 0;
     const FastInsn* code = p.Insns;
     for (uint32_t pc = 0; pc < p.InsnCount; ++pc) {
         const FastInsn& in = code[pc];
         switch (in.Code) {
-            case kPushConst: st[sp++] = in.K; break;
-            case kPushVar: st[sp++] = ReadVar(in); break;
-            case kUnaryNegate: NumericUnary(OP_NEGATE, st[sp - 1], st[sp - 1]); break;
-            case kUnaryNot: NumericUnary(OP_NOT, st[sp - 1], st[sp - 1]); break;
+            case kPushConst: st[sp++] = tos; tos = in.K; break;
+            case kPushVar: st[sp++] = tos; tos = ReadVar(in); break;
+            case kUnaryNegate: NumericUnary(OP_NEGATE, tos, tos); break;
+            case kUnaryNot: NumericUnary(OP_NOT, tos, tos); break;
 #define FAST_BINARY(op)                                                                    \
-    case kBinStack + op: --sp; st[sp - 1] = Bin<op>(st[sp - 1], st[sp]); break;            \
-    case kBinConst + op: st[sp - 1] = Bin<op>(st[sp - 1], in.K); break;                    \
-    case kBinVar + op: st[sp - 1] = Bin<op>(st[sp - 1], ReadVar(in)); break;                  \
-    case kBinVarConst + op: st[sp++] = Bin<op>(ReadVar(in), in.K); break;                    \
+    case kBinStack + op: tos = Bin<op>(st[--sp], tos); break;                              \
+    case kBinConst + op: tos = Bin<op>(tos, in.K); break;                                  \
+    case kBinVar + op: tos = Bin<op>(tos, ReadVar(in)); break;                             \
+    case kBinVarConst + op: st[sp++] = tos; tos = Bin<op>(ReadVar(in), in.K); break;         \
     case kBinConstVar + op: {                                                                 \
         double r = ReadVar(in);                                                               \
-        st[sp++] = Bin<op>(in.K, r);                                                          \
+        st[sp++] = tos;                                                                       \
+        tos = Bin<op>(in.K, r);                                                               \
         break;                                                                                \
     }                                                                                         \
     case kBinVarVar + op: {                                                                   \
         double l = ReadVar(in);                                                               \
-        st[sp++] = Bin<op>(l, ReadVar(p.Vars[in.Index2]));                                    \
+        double r = ReadVar(p.Vars[in.Index2]);                                                \
+        st[sp++] = tos;                                                                       \
+        tos = Bin<op>(l, r);                                                                  \
         break;                                                                                \
     }
             FAST_BINARY(OP_ADD)
@@ -664,6 +670,7 @@ template <bool Host>
                 HostFunction* fn = c.Fn;
                 Arg& result = results[c.Level];
                 alignas(16) uint8_t block[kMaxArgs * sizeof(double)];
+                st[sp++] = tos;  // the arguments lie in memory, in order
                 sp -= c.ArgCount;
                 if (c.ArgCount == 0) {
                     std::memset(static_cast<void*>(&result), 0, sizeof result);
@@ -694,7 +701,7 @@ template <bool Host>
                 if (result.Type == QY_ARG_DOUBLE && !(result.Flags & ARG_FLAG_OWNS_TEXT)) {
                     double v = ValueAs<double>(result.Value);
                     TakeNumber(*c.Call, v);
-                    st[sp++] = v;
+                    tos = v;
                     break;
                 }
                 size_t bytes = 0;
@@ -704,7 +711,7 @@ template <bool Host>
                     std::memcpy(value, result.Value, bytes);
                     double v = NumberFromValue(written, value);
                     TakeNumber(*c.Call, v);
-                    st[sp++] = v;
+                    tos = v;
                     break;
                 }
                 // Anything else the host handed back goes the walk's own way.
@@ -721,7 +728,7 @@ template <bool Host>
                     Unwind(p, variable, st, c.TailStart + 1, c.TailCount - 1, c.Pos);
                     return 0;
                 }
-                st[sp++] = ValueAs<double>(c.Call->Value);
+                tos = ValueAs<double>(c.Call->Value);
                 break;
             }
             case kBracket: {
@@ -729,9 +736,10 @@ template <bool Host>
                 const FastBracket& b = p.Brackets[in.Index];
                 double time;
                 if (b.Time) {
-                    time = st[--sp];
+                    time = tos;
                     TakeNumber(*b.Time, time);
                 } else {
+                    st[sp++] = tos;
                     time = dAnim_Clock ? *dAnim_Clock : 0.0;
                 }
                 double v = 0.0;
@@ -743,14 +751,14 @@ template <bool Host>
                     view.Hide();
                     v = out[b.Component];
                 }
-                st[sp++] = v;
+                tos = v;
                 break;
             }
             default:
                 return -1;  // never made
         }
     }
-    *out = st[0];
+    *out = tos;
     return 1;
 }
 
