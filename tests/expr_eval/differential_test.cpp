@@ -104,19 +104,22 @@ TEST_F(Differential, ChangedTypesAndRenamesNeverUseAStaleProgram) {
     EXPECT_EQ(y->ErrorText, nullptr);
     EXPECT_EQ(y->Value, 8.0);
 
-    sim::SetChannel("Null", 0, 1.5, 0, 0);
-    sim::SetChannel("Crate", 0, 2.5, 0, 0);
-    Variable* z = sim::AddExpressionVariable(host, "zz", "[Null:xpos] * 2");
+    sim::SetChannel("Box", 0, 1.5, 0, 0);
+    Variable* z = sim::AddExpressionVariable(host, "zz", "[Box:xpos] * 2");
     CompileExpression(z);
-    ASSERT_NE(RootFastProgram(z->Root), nullptr);
+    ExprNode* before = z->Root;
+    ASSERT_NE(RootFastProgram(before), nullptr);
     ComputeExpression(z);
     EXPECT_EQ(z->Value, 3.0);
-    sim::SetVariableExpression(z, "[Box:xpos] * 2");
-    sim::SetChannel("Box", 0, 5.0, 0, 0);
-    CompileExpression(z);
+    sim::Commands().at("rename").fn(host, {"Box", "Crate"}, "Box Crate");
+    ASSERT_STREQ(z->Expression, "[Crate:xpos] * 2");
+    ASSERT_NE(RootFastProgram(z->Root), nullptr);
+    sim::SetChannel("Crate", 0, 5.0, 0, 0);
+    host.calls.clear();
     ComputeExpression(z);
     EXPECT_EQ(z->Value, 10.0);
-    EXPECT_EQ(host.calls.back().rfind("GetChannels Box 0", 0), 0u);
+    ASSERT_FALSE(host.calls.empty());
+    EXPECT_EQ(host.calls.back().rfind("GetChannels Crate 0", 0), 0u);
 }
 
 // Compiling with each allocation failed in turn leaves nothing behind, the
