@@ -1,4 +1,5 @@
 #include "expr/names.h"
+#include <cstdio>
 #include <cstring>
 #include <vector>
 #include "expr/compile.h"
@@ -6,7 +7,9 @@
 #include "expr/hostfunc.h"
 #include "expr/types.h"
 #include "expr/varlist.h"
+#include "host/script.h"
 #include "mode/host.h"
+#include "script/declarations.h"
 #include "script/pending.h"
 #include "script/types.h"
 
@@ -36,6 +39,18 @@ constexpr struct {
         "Close parentheses found without matching open parentheses for script function '%s'";
     const char* ScriptNoArguments =
         "Script function '%s' has no arguments and is expecting close parentheses.  Illegal token found.";
+    const char* ScriptNotCompiled = "Script '%s' found but has not been compiled.";
+    const char* MissingAfterDot =
+        "Missing token following '.' operator for script '%s'.  A valid script function name was expected but not found.";
+    const char* IllegalAfterDot =
+        "Illegal token following '.' operator for script %s'.  A valid script function name was expected but not found.";
+    const char* FunctionFailed =
+        "Function '%s' exists within the script '%s' but, due to an error, has not been compiled.";
+    const char* FunctionNotCompiled = "Function '%s' exists within the script '%s' but could not be compiled.";
+    const char* NotInScript = "Function or script global '%s' does not exist within the script '%s'.";
+    const char* GlobalParentheses =
+        "Illegal parentheses found after script global token '%s' within function '%s'.  Script globals do not take "
+        "arguments.";
     const char* GlobalNotFound = "Token '%s' not found within script '%s'.";
     const char* GlobalStatic =
         "Script global '%s' found within script '%s' but is static and is not accessible outside of the '%s' script.";
@@ -285,6 +300,68 @@ int ParseLocalScriptCall(uint32_t* cursor, TokenList* tokens, Variable* variable
     return 0;
 }
 
+int ParseScriptReference(ScriptRecord* script, uint32_t* cursor, TokenList* tokens, Variable* variable,
+                         ExprNode* node, const ScriptContext* context, ExprNode* list, char* globalName,
+                         uint32_t flags) {
+    if (globalName) globalName[0] = 0;
+    if (!script || !cursor || !tokens || *cursor >= tokens->Count) return -1;
+    uint32_t at = *cursor;
+    const char* written = tokens->Items[at].Text ? tokens->Items[at].Text : "";
+    char messageName[SCRIPT_NAME_SIZE];
+    std::snprintf(messageName, sizeof messageName, "%s", written);
+    const char* scriptName = script->Name ? script->Name : "";
+    ScriptModule* module = script->Module;
+    if (!module) {
+        SetExpressionErrorf(variable, ERROR_COMPILE, kMessages.ScriptNotCompiled, scriptName);
+        return -1;
+    }
+    // 's.name' names a function or a global; 's' alone calls its "main".
+    const bool dotted = TokenIs(tokens, at + 1, TOKEN_DOT);
+    const char* name = "main";
+    uint32_t nameAt = at;
+    if (dotted) {
+        if (at + 2 >= tokens->Count) {
+            SetExpressionErrorf(variable, ERROR_COMPILE, kMessages.MissingAfterDot, messageName);
+            return -1;
+        }
+        if (!TokenIs(tokens, at + 2, TOKEN_NAME)) {
+            SetExpressionErrorf(variable, ERROR_COMPILE, kMessages.IllegalAfterDot, messageName);
+            return -1;
+        }
+        nameAt = at + 2;
+        name = tokens->Items[nameAt].Text ? tokens->Items[nameAt].Text : "";
+    }
+    ScriptFunction* function = nullptr;
+    if (ScriptFindFunction(name, module->Functions, module->FunctionCount, &function)) {
+        if (dotted) std::snprintf(messageName, sizeof messageName, "%s.%s", written, name);
+        if (function->Flags & ScriptFunctionFailed) {
+            SetExpressionErrorf(variable, ERROR_COMPILE, kMessages.FunctionFailed, name, scriptName);
+            return -1;
+        }
+        if (!(function->Flags & ScriptFunctionCompiled) && function->Owner != script &&
+            !ScriptCompileFunction(script, function)) {
+            SetExpressionErrorf(variable, ERROR_COMPILE, kMessages.FunctionNotCompiled, name, scriptName);
+            return -1;
+        }
+        *cursor = nameAt;
+        return ParseScriptFunctionCall(cursor, tokens, messageName, variable, node, function, context, list, flags) ==
+                       1
+                   ? 1
+                   : -1;
+    }
+    if (dotted && ScriptGlobalExists(script, name)) {
+        if (TokenIs(tokens, at + 3, TOKEN_OPEN_PAREN)) {
+            SetExpressionErrorf(variable, ERROR_COMPILE, kMessages.GlobalParentheses, name, scriptName);
+            return -1;
+        }
+        if (globalName) std::snprintf(globalName, SCRIPT_NAME_SIZE, "%s", name);
+        *cursor = at + 3;
+        return 2;
+    }
+    SetExpressionErrorf(variable, ERROR_COMPILE, kMessages.NotInScript, name, scriptName);
+    return -1;
+}
+
 int ParseNameNode(TokenList* tokens, uint32_t* cursor, ExprNode* list, uint32_t /*position*/, ExprNode* node,
                   Variable* variable, const ScriptContext* context, uint32_t flags) {
     const Token& token = tokens->Items[*cursor];
@@ -320,7 +397,7 @@ int ParseNameNode(TokenList* tokens, uint32_t* cursor, ExprNode* list, uint32_t 
         int r = ParseScriptReference(script, cursor, tokens, variable, node, context, list, global, flags);
         if (r == 1) return 1;
         if (r != 2) return -1;
-        ScriptErrorSet(script, nullptr, ERROR_CLEAR);
+        ScriptErrorSet(script, nullptr, ERROR_CLEAR, 0, 0);
         int isStatic = 0;
         Variable* var = ScriptGlobalVariable(script, global, &isStatic);
         const char* scriptName = ScriptRecordName(script);

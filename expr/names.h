@@ -33,5 +33,11 @@ int ParseScriptFunctionCall(uint32_t* cursor, TokenList* tokens, const char* mes
 // (or its call failed, its message staying stored).
 int ParseLocalScriptCall(uint32_t* cursor, TokenList* tokens, Variable* variable, const char* name, ExprNode* node,
                          const ScriptContext* context, ExprNode* list, uint32_t flags);
+// A name that names a loaded script: builds the call of its function (1),
+// hands back the name of one of its globals in globalName (2, at most 511
+// characters), or stores a message (-1). cursor moves past what it used.
+int ParseScriptReference(ScriptRecord* script, uint32_t* cursor, TokenList* tokens, Variable* variable,
+                         ExprNode* node, const ScriptContext* context, ExprNode* list, char* globalName,
+                         uint32_t flags);
 // The return type of the context's function. 0 when there is none.
 int ContextReturnType(const ScriptContext* context, uint32_t* type);

@@ -19,7 +19,7 @@
 #include "mode/stream_bridge.h"
 #include "mode/published_names.h"
 #include "mode/shell.h"
-#include "script/pending.h"
+#include "script/manager.h"
 #include "ui/export_list.h"
 #include "ui/pending.h"
 #include "ui/settings_helpers.h"
@@ -359,7 +359,9 @@ void ModeShutdown() {
         SetCurDir(dr("Content"));
     else
         SetCurDir(gHost->ProjectDirectory);
-    FreeAllScripts();
+    // The three freeing operations only: nothing is recompiled once the
+    // tables above are gone.
+    ScriptsShutdown();
     FreeModeEvalStacks();
     for (auto& handle : FileCommandHandles) handle = nullptr;
     gStartedUp = false;

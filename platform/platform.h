@@ -1,6 +1,7 @@
 // The mode's few operating-system calls, behind one small interface so that
 // tests can put fakes in their place.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,22 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
 // The current directory; whether a regular file exists.
 bool SetCurrentDir(const std::string& path);
 bool FileExists(const std::string& path);
+
+// One entry of a folder: a folder (a link to one counts as a folder and
+// says so), or anything else.
+struct FolderEntry {
+    std::string Name;
+    bool IsFolder;
+    bool IsLink;
+};
+// Every entry of a folder but "." and "..", sorted by name (bytewise).
+// Empty when the folder cannot be read.
+std::vector<FolderEntry> ListFolder(const std::string& folder);
+// Modification time of a file in seconds; 0 when it cannot be read.
+int64_t FileTime(const std::string& path);
+// Removes a file; false when it could not.
+bool RemoveFile(const std::string& path);
+// Makes a folder (an existing one is fine); false when there is none after.
+bool MakeFolder(const std::string& path);
 
 }  // namespace platform
