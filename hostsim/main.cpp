@@ -10,6 +10,7 @@
 #include <vector>
 #include <optional>
 #include "hostsim/sim_host.h"
+#include "hostsim/sim_scripts.h"
 
 namespace {
 
@@ -211,6 +212,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hostsim: the mode did not start\n");
         return 2;
     }
+    // The host loads and compiles every script once the mode has started.
+    sim::StartScripts(host);
     int status = 0;
     for (const std::string& line : lines)
         if (RunLine(host, line) != 0) status = 1;

@@ -26,6 +26,9 @@ std::string Hex(uint64_t v) {
 
 std::string Text(const char* s) { return s ? s : "(null)"; }
 
+// A message of this style is a status line: shown without asking anything.
+constexpr int64_t kStatusLineStyle = 0x40;
+
 void* CallAlloc(uint64_t count, uint64_t size) { return Host::Get().Alloc(count, size); }
 void CallFree(void* block) { Host::Get().Free(block); }
 void* CallRealloc(void* block, uint64_t size) { return Host::Get().Realloc(block, size); }
@@ -59,6 +62,10 @@ const char* DrFunction(const char* name) {
 int64_t MessageSend(void*, const char* caption, int64_t style, const char* text, void*) {
     Host& h = Host::Get();
     h.Record("qyMessageSend " + Hex(static_cast<uint64_t>(style)) + " [" + Text(caption) + "] " + OneLine(Text(text)));
+    if (style == kStatusLineStyle) {
+        h.status.push_back("status [" + Text(caption) + "] " + OneLine(Text(text)));
+        return 0;
+    }
     h.ShowBox(Text(caption), Text(text));
     return h.AnswerQuestion();
 }
@@ -256,6 +263,7 @@ void Host::Reset() {
     answers.clear();
     output.clear();
     boxes.clear();
+    status.clear();
     calls.clear();
     modes.clear();
     extensions.clear();

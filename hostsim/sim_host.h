@@ -32,6 +32,10 @@
 //                host.RunCommand("Save Scene") runs one.
 //   host.menuRoot  the menu tree (the host's "File" menu is a child of it).
 //   host.globalData  entries added to the host's global data list.
+//   host.status  status lines: "status [Caption] text" (qyMessageSend with
+//                style 0x40, which takes no answer and gives 0), and the
+//                "progress P text" and "print [Caption] text" lines of
+//                qyMessagePrintProgress and qyMessagePrint (hostsim/sim_scripts).
 // Answers: a question (qyMessageSend) takes the next answer: ok 1, cancel 2,
 // yes 4, no 7; an empty queue or a File answer gives no (7) and prints a
 // line saying so. Requesters (from the utilities' stand-in) take File answers.
@@ -175,6 +179,7 @@ public:
     // Output the program prints (and tests read): one entry per line.
     std::vector<std::string> output;
     std::vector<std::string> boxes;
+    std::vector<std::string> status;  // status, progress and print lines
     bool echo = false;  // the program sets it: lines also go to stdout
     void Print(const std::string& line);
     void ShowBox(const std::string& caption, const std::string& text);
