@@ -53,7 +53,7 @@ void ScriptDefineIndexSort(DefineIndexEntry* index, int32_t count) {
     });
 }
 
-int ScriptDefineIndexAddEntry(ScriptRecord* script, const DefineIndexEntry* entry, ScriptModule* module) {
+int ScriptDefineIndexAddEntry(ScriptRecord*, const DefineIndexEntry* entry, ScriptModule* module) {
     if (!entry || !module) return 0;
     if (!GrowRecords(&module->DefineIndex, module->DefineIndexCount)) {
         ReportOutOfMemory();
@@ -61,7 +61,6 @@ int ScriptDefineIndexAddEntry(ScriptRecord* script, const DefineIndexEntry* entr
     }
     module->DefineIndex[module->DefineIndexCount++] = *entry;
     ScriptDefineIndexSort(module->DefineIndex, module->DefineIndexCount);
-    (void)script;
     return 1;
 }
 
@@ -114,6 +113,9 @@ int ScriptExpandDefine(char* text, ScriptModule* module) {
         expanded += entry->Text ? entry->Text : "";
         if (i + 1 < tokens.Count()) expanded += TokenRangeText(&tokens.List, i + 1, tokens.Count());
         if (expanded.size() > SCRIPT_STATEMENT_SIZE - 1) return -1;
+        // A step that gives back the same text would repeat until the
+        // substitution bound: it fails now, as it would then.
+        if (expanded == text) return -1;
         std::memcpy(text, expanded.c_str(), expanded.size() + 1);
         return 1;
     }
@@ -136,7 +138,7 @@ int ScriptPreprocessStatement(ScriptRecord* script, char* text, uint32_t line) {
     return ok ? 1 : 0;
 }
 
-int ScriptDefineDirective(ScriptRecord* script, const char* text, TokenList* tokens, uint32_t line,
+int ScriptDefineDirective(ScriptRecord* script, const char* /*text*/, TokenList* tokens, uint32_t line,
                           int32_t* record) {
     ScriptModule* module = ModuleOf(script);
     if (!module || !tokens || tokens->Count <= 3 || !TokenIsKind(tokens, 2, TOKEN_NAME)) {
@@ -151,7 +153,6 @@ int ScriptDefineDirective(ScriptRecord* script, const char* text, TokenList* tok
     std::vector<char> replacement(SCRIPT_STATEMENT_SIZE, 0);
     std::string rest = TokenRangeText(tokens, 3, tokens->Count);
     std::memcpy(replacement.data(), rest.c_str(), std::min(rest.size(), SCRIPT_STATEMENT_SIZE - 1));
-    (void)text;
     if (!ScriptPreprocessStatement(script, replacement.data(), line)) return 0;
     if (!ScriptDefineRecordAdd(name, replacement.data(), module)) return 0;
     if (record) *record = module->DefineCount - 1;
@@ -159,7 +160,7 @@ int ScriptDefineDirective(ScriptRecord* script, const char* text, TokenList* tok
     return 1;
 }
 
-int ScriptIncludeDirective(ScriptRecord* script, const char* text, TokenList* tokens, uint32_t line) {
+int ScriptIncludeDirective(ScriptRecord* script, const char* /*text*/, TokenList* tokens, uint32_t line) {
     ScriptModule* module = ModuleOf(script);
     uint32_t n = tokens ? tokens->Count : 0;
     if (!module || n < 3) {
@@ -186,7 +187,6 @@ int ScriptIncludeDirective(ScriptRecord* script, const char* text, TokenList* to
         }
         name = SlashPath(TokenRangeText(tokens, 3, n - 1));
     }
-    (void)text;
     std::string path = full ? name : ScriptIncludeFolder() + name;
     char fileName[kTextBufferSize] = {0}, folder[kTextBufferSize] = {0};
     if (name.size() <= kPathLimit && path.size() <= kPathLimit) FindFileName(path.c_str(), fileName, folder);

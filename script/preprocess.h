@@ -21,7 +21,8 @@ int ScriptIncludeDirective(ScriptRecord* script, const char* text, TokenList* to
 // in place. 1 done; 0 the text cannot be tokenized (1057 reported).
 int ScriptPreprocessStatement(ScriptRecord* script, char* text, uint32_t line);
 // One substitution step: 1 one define substituted, 0 none, -1 the text
-// cannot be tokenized or would not fit the buffer.
+// cannot be tokenized, would not fit the buffer or would not change (a step
+// that repeats itself never ends).
 int ScriptExpandDefine(char* text, ScriptModule* module);
 
 int ScriptDefineRecordAdd(const char* name, const char* text, ScriptModule* module);

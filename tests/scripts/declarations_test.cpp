@@ -200,6 +200,8 @@ TEST_F(DeclarationsTest, RefusalsReportTheirCodesLinesAndTexts) {
           "Error 1069 : Line 2 : '#include directive failed.'"}},
         // A define that brings back its own name never ends.
         {"#define A A + 1\nint x = A;", {"Error 1057 : Line 3 : 'Illegal token.'", "Error 1063 : Line 3 : 'Preprocessor error.'"}},
+        {"#define A B\n#define B A\nint x = A;",
+         {"Error 1057 : Line 4 : 'Illegal token.'", "Error 1063 : Line 4 : 'Preprocessor error.'"}},
         // Headers and parameters (the parameter list without a line).
         {"int f(int a, static int b) {}",
          {"Error in 'mem': 'Argument 2 of function 'f' is declared as static.  Function arguments may not be declared as "

@@ -1,30 +1,15 @@
 // The hostsim program's script commands over a temporary application
 // folder: their exact forms and exit statuses.
-#include <sys/wait.h>
-#include <cstdio>
 #include <string>
+#include "hostsim_run.h"
 #include "scripts_fixture.h"
 
 namespace {
 
-struct HostsimRun {
-    int status;
-    std::string out;
-};
-
-HostsimRun Hostsim(const std::string& app, const std::vector<std::string>& commands) {
-    std::string command = std::string(FILEMODE_HOSTSIM_BIN) + " --app " + app;
-    for (const std::string& c : commands) command += " -e \"" + c + "\"";
-    command += " 2>/dev/null";
-    HostsimRun run{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+HostsimRun HostsimIn(const std::string& app, const std::vector<std::string>& commands) {
+    std::string arguments = "--app " + app;
+    for (const std::string& c : commands) arguments += " -e \"" + c + "\"";
+    return Hostsim(arguments);
 }
 
 class HostsimScriptsTest : public ::testing::Test {
@@ -38,7 +23,7 @@ public:
 };
 
 TEST_F(HostsimScriptsTest, PutInitListReloadAndFree) {
-    HostsimRun run = Hostsim(app, {"scripts", "script put " + examples + "hello.cva",
+    HostsimRun run = HostsimIn(app, {"scripts", "script put " + examples + "hello.cva",
                             "script put " + examples + "include/lib.h include", "script init", "scripts",
                             "eval hello.count", "status", "script reload hello", "script dump hello", "script free",
                             "scripts", "script reload", "shutdown"});
@@ -72,7 +57,7 @@ TEST_F(HostsimScriptsTest, PutInitListReloadAndFree) {
 TEST_F(HostsimScriptsTest, StoredErrorsAndRefusals) {
     std::string bad = app + "bad.cva";
     std::ofstream(bad) << "//#corvanescript\nint f(int a, static int b) { }\nint g() { }\n";
-    HostsimRun run = Hostsim(app, {"script put " + bad + " sub", "script put /no/such/file.cva", "script init", "scripts",
+    HostsimRun run = HostsimIn(app, {"script put " + bad + " sub", "script put /no/such/file.cva", "script init", "scripts",
                             "script reload nope", "script-log"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out.substr(0, run.out.find("# CorvaneScriptLog")),

@@ -191,6 +191,20 @@ TEST_F(ManagerTest, IncludesInBothFormsByFolderOrFullPath) {
     EXPECT_EQ(libs, 1);
 }
 
+TEST_F(ManagerTest, OneStatementTakesAtMost4096Substitutions) {
+    // Each b becomes "(a a)" (the include's text), each a then 1: three
+    // steps a b.
+    Put("include/pair.h", kHeader + "#define b (a a)\n");
+    std::string bs;
+    for (int i = 0; i < 1365; ++i) bs += "b ";
+    Put("ok.cva", kHeader + "#define a 1\n#include \"pair.h\"\nint f() { " + bs + "a; }\n");
+    Put("over.cva", kHeader + "#define a 1\n#include \"pair.h\"\nint f() { " + bs + "a a; }\n");
+    Init();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"ok", "pair"}));
+    EXPECT_EQ(Errors(), (std::vector<std::string>{"Error 1057 : Line 4 : 'Illegal token.'",
+                                                  "Error 1028 : Line 4 : 'Preprocessor error.'"}));
+}
+
 TEST_F(ManagerTest, AFailedScriptKeepsTheIncludeItLoaded) {
     Put("bad.cva", kHeader + "#include \"keep.h\"\nx = 1;\n");
     Put("good.cva", kHeader + "#include \"keep.h\"\nint k = KEEP;\n");

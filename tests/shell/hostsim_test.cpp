@@ -4,27 +4,9 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
+#include "hostsim_run.h"
 
 namespace {
-
-struct HostsimRun {
-    int status;
-    std::string out;
-};
-
-HostsimRun Hostsim(const std::string& arguments) {
-    std::string command = std::string(FILEMODE_HOSTSIM_BIN) + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    HostsimRun run{-1, ""};
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
-}
 
 std::string SessionFile(const std::string& text) {
     std::string path = ::testing::TempDir() + "session_" + std::to_string(getpid()) + ".session";
