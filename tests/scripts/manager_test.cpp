@@ -57,6 +57,10 @@ TEST_F(ManagerTest, TheScanFindsScriptsBelowTheFolderInNameOrder) {
     Put("high.cva", kHeader + "int a; // \x80\n");  // a byte of 128 fails the text test
     Put("copy.cva", kHeader + "int a; // \xa9\n");  // 169 passes it
     Put("note.txt", kHeader);
+    // A path over 1,023 characters is passed over.
+    std::string deep = "long/";
+    for (char c : std::string("abcd")) deep += std::string(250, c) + "/";
+    Put(deep + "far.cva", kHeader);
     fs::create_directory_symlink(app + "modules/Scripts", app + "modules/Scripts/sub/loop");
     Init();
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", "Case", "b", "case", "copy", "lead", "w"}));
