@@ -1,11 +1,6 @@
 #include "files/pending.h"
 
 void SetCurDir(const char*) {}
-void RePositionObject(ObjectRecord*, double*) {}
-int64_t CorvaneLoad() { return 0; }
-int64_t CorvaneLoadSibling() { return 0; }
-int64_t CorvaneLoadChild() { return 0; }
-int64_t CorvaneClearScene() { return 1; }
 int64_t CorvaneSaveScene() { return 0; }
 int64_t CorvaneSaveSceneAs() { return 0; }
 int64_t SaveSceneIncrementally() { return 0; }
@@ -13,8 +8,6 @@ int64_t CorvaneSaveProject() { return 0; }
 int64_t CorvaneSaveProjectAs() { return 0; }
 int64_t SaveProjectFileIncrementally() { return 0; }
 int64_t CorvaneSaveMotion() { return 0; }
-// ---- load history (utilities) ----
-void LoadHistoryDisplay(int64_t, LoadHistory*) {}
 
 // --- configuration and module data ---
 int32_t SearchTempPaths(char* out, const char*) {
@@ -22,4 +15,3 @@ int32_t SearchTempPaths(char* out, const char*) {
     return 0;
 }
 void WriteMotion(FILE*, void*, void*, int32_t, int32_t) {}
-int32_t FreeKeyData(void*) { return 0; }

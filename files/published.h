@@ -2,6 +2,8 @@
 #pragma once
 // Import and export servers.
 #include "files/servers.h"
+// Loading, placing and clearing.
+#include "files/loading.h"
 
 #include <cstdint>
 

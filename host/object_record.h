@@ -69,6 +69,12 @@ struct ExclusiveBlock {
 static_assert(sizeof(ExclusiveBlock) == 64);
 constexpr uint64_t EXCLUSIVE_BLOCK_SIZE = 64;
 
+// An instance's instance data: its first word names the item it stands for.
+struct InstanceLink {
+    ObjectRecord* Item;
+};
+static_assert(offsetof(InstanceLink, Item) == 0);
+
 // An object's layer entry (an object loaded from one layer of a layered
 // object file carries its own copy, with its own name).
 struct LayerRecord {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 #include "host/arg.h"
+#include "host/motion_keys.h"
 #include "hostsim/sim_host.h"
 
 namespace sim::config {
@@ -85,7 +86,10 @@ void DataFormatClear(DataFormat* record, int32_t) {
             std::memcpy(&value, a.Value, sizeof value);
             if (owns) h.Free(a.Name);
             if (a.Type == QY_ARG_STRING && (a.Flags & ARG_FLAG_OWNS_TEXT)) h.Free(value);
-            if (a.Type == QY_ARG_MOTION && owns) h.Free(value);
+            if (a.Type == QY_ARG_MOTION && owns && value) {
+                ReleaseMotionChannels(value);
+                h.Free(value);
+            }
         }
         if (owns) h.Free(list->Name);
         h.Free(list->Entries);
@@ -138,6 +142,27 @@ void KeepMotionText(void* block, const std::string& line) {
     text[used + line.size() + 1] = 0;
 }
 
+void* Block(Host& h, uint64_t size) { return h.Alloc(1, size); }
+
+// One channel with its key record and its 32 keys, each key holding two
+// blocks, as the host's motions have; false when memory ran out (what was
+// made stays on the block and is released with it).
+bool GiveKeyedChannel(Host& h, MotionChannels* head) {
+    auto* channel = static_cast<MotionChannel*>(h.Alloc(1, sizeof(MotionChannel)));
+    if (!channel) return false;
+    head->Channels = channel;
+    head->ChannelCount = 1;
+    channel->Key = static_cast<MotionKeyRecord*>(h.Alloc(1, sizeof(MotionKeyRecord)));
+    channel->Keys = static_cast<MotionKeyRecord*>(h.Alloc(MOTION_CHANNEL_KEYS, sizeof(MotionKeyRecord)));
+    if (!channel->Key || !channel->Keys) return false;
+    for (void*& b : channel->Key->Block)
+        if (!(b = Block(h, 16))) return false;
+    for (int k = 0; k < MOTION_CHANNEL_KEYS; ++k)
+        for (void*& b : channel->Keys[k].Block)
+            if (!(b = Block(h, 16))) return false;
+    return true;
+}
+
 // The lines the sample export server's "WriteMotion" writes: "TextMotion
 // NAME COUNT", then "Key FRAME X Y Z" lines. The first line that is no key
 // is left for the caller.
@@ -147,6 +172,7 @@ int64_t ParseMotion(void* file, char* line, int32_t* position, int32_t limit, in
     auto* words = static_cast<double**>(block);
     auto* values = reinterpret_cast<double*>(static_cast<char*>(block) + kMotionValuesAt);
     words[6] = values;
+    if (!static_cast<MotionChannels*>(block)->Channels) GiveKeyedChannel(Host::Get(), static_cast<MotionChannels*>(block));
     std::string l;
     if (!ReadMotionLine(f, position, limit, l)) return 0;
     KeepMotionText(block, l);
@@ -221,6 +247,23 @@ HostImage* AddImage(const std::string& name) {
     S().blocks.push_back(image);
     S().blocks.push_back(image->Name);
     return image;
+}
+
+void ReleaseMotionChannels(void* block) {
+    if (!block) return;
+    Host& h = Host::Get();
+    auto* head = static_cast<MotionChannels*>(block);
+    for (int32_t i = 0; head->Channels && i < head->ChannelCount; ++i) {
+        MotionChannel& c = head->Channels[i];
+        if (c.Key) for (void* b : c.Key->Block) h.Free(b);
+        h.Free(c.Key);
+        for (int k = 0; c.Keys && k < MOTION_CHANNEL_KEYS; ++k)
+            for (void* b : c.Keys[k].Block) h.Free(b);
+        h.Free(c.Keys);
+    }
+    h.Free(head->Channels);
+    head->Channels = nullptr;
+    head->ChannelCount = 0;
 }
 
 std::string MotionText(const void* block) {

@@ -27,5 +27,8 @@ FormatEntryList* NewList(DataFormat* record, const char* name, int32_t count);
 
 // The text a stand-in motion block holds (what ParseMotion read).
 std::string MotionText(const void* block);
+// ParseMotion gives each motion one keyed channel (host/motion_keys.h):
+// releases whatever key data and channels the block still holds.
+void ReleaseMotionChannels(void* block);
 
 }  // namespace sim::config

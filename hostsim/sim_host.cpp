@@ -1,6 +1,5 @@
 #include "hostsim/sim_host.h"
 #include <dlfcn.h>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,6 +167,22 @@ void* DataInstanceCreate(void* item, const char* key, int64_t, int64_t size) {
     return data.data();
 }
 
+void* DataInstanceGet(void* item, const char* key, int64_t, int64_t) {
+    Host& h = Host::Get();
+    h.Record("qyDataInstanceGet " + Text(key));
+    if (!item || !key) return nullptr;
+    auto& data = static_cast<MenuNode*>(item)->instanceData;
+    auto it = data.find(key);
+    return it == data.end() || it->second.empty() ? nullptr : it->second.data();
+}
+
+void* MenuItemName(void* item, const char* label, int64_t) {
+    Host& h = Host::Get();
+    h.Record("qyMenuItemName " + Text(label));
+    if (item && label) static_cast<MenuNode*>(item)->label = label;
+    return item;
+}
+
 // The menu functions the mode binds but the stand-in does not model.
 void* MenuOther() {
     Host::Get().Record("qyMenu (other)");
@@ -176,21 +191,9 @@ void* MenuOther() {
 const char* const kOtherMenuNames[] = {
     "qyMenuSearch", "qyMenuCreate", "qyMenuDestroy", "qyMenuActivate", "qyMenuItemRefCreate", "qyMenuItemDestroy",
     "qyMenuItemIcon", "qyMenuItemHide", "qyMenuItemShow", "qyMenuItemGhost", "qyMenuItemUnghost",
-    "qyMenuItemBoolOn", "qyMenuItemBoolOff", "qyMenuItemStyleSet", "qyMenuItemStyleClear", "qyMenuItemName",
+    "qyMenuItemBoolOn", "qyMenuItemBoolOff", "qyMenuItemStyleSet", "qyMenuItemStyleClear",
     "qyMenuFindNoSeparator", "qyMenuFindChildItemPos", "qyMenuCurrentDeactivate", "qyMenuWindowCreate",
     "qyMenuMouseOverWindow", "qyMenuItemExecute", "qyMenuAccess"};
-
-// (property, control, values...): recorded with the first value as a raw
-// word; a test that needs the values puts its own function in its place.
-int64_t ControlSet(int64_t property, void* control, ...) {
-    va_list args;
-    va_start(args, control);
-    uint64_t first = va_arg(args, uint64_t);
-    va_end(args);
-    Host::Get().Record("qyControlSet " + std::to_string(property) + " " + Hex(reinterpret_cast<uintptr_t>(control)) +
-                       " " + Hex(first));
-    return 0;
-}
 
 }  // namespace
 
@@ -260,6 +263,7 @@ void Host::Reset() {
     doubleVars_.clear();
     closers_.clear();
     missing_.clear();
+    without.clear();
     answers.clear();
     output.clear();
     boxes.clear();
@@ -294,8 +298,9 @@ void Host::InstallCoreServices() {
     AddFunction("qyMenuItemFind", &MenuItemFind);
     AddFunction("qyMenuItemCreate", &MenuItemCreate);
     AddFunction("qyDataInstanceCreate", &DataInstanceCreate);
+    AddFunction("qyDataInstanceGet", &DataInstanceGet);
+    AddFunction("qyMenuItemName", &MenuItemName);
     for (const char* name : kOtherMenuNames) AddFunction(name, &MenuOther);
-    AddFunction("qyControlSet", &ControlSet);
     // The host's own menu the mode adds its entries to.
     auto file = std::make_unique<MenuNode>();
     file->label = "File";
@@ -374,6 +379,10 @@ void Host::RemovePlatformSymbol(const std::string& name) { platformSymbols_.eras
 
 void* Host::Lookup(const char* name) {
     if (!name) return nullptr;
+    if (without.count(name)) {
+        missing_.insert(name);
+        return nullptr;
+    }
     auto it = symbols_.find(name);
     if (it != symbols_.end()) return it->second;
     // Server plug-ins reach the mode's published names through the host.
@@ -392,6 +401,10 @@ void* Host::Lookup(const char* name) {
 
 void* Host::LookupPlatform(const char* name) {
     if (!name) return nullptr;
+    if (without.count(name)) {
+        missing_.insert(name);
+        return nullptr;
+    }
     auto it = platformSymbols_.find(name);
     if (it == platformSymbols_.end()) {
         missing_.insert(name);
@@ -495,6 +508,10 @@ int64_t Host::AnswerQuestion() {
         case Answer::Yes: return 4;
         case Answer::No: return 7;
         case Answer::File: break;
+    case Answer::Choice:
+    case Answer::Check:
+        Print("answer: a dialog answer to a question, taken as no");
+        return 7;
     }
     Print("answer: a file answer to a question, taken as no");
     return 7;

@@ -39,6 +39,8 @@
 // Answers: a question (qyMessageSend) takes the next answer: ok 1, cancel 2,
 // yes 4, no 7; an empty queue or a File answer gives no (7) and prints a
 // line saying so. Requesters (from the utilities' stand-in) take File answers.
+// Dialogs (hostsim/sim_panels.cpp) take Choice, Check, Ok and Cancel; a
+// question meeting a Choice or Check answer takes it as no.
 // Host variables: host.Int("iInterface_Active") (default 1),
 // host.Int("iLoad_History"), host.Int("iInterface_Configuration"),
 // host.Int("iEdit_Object"), host.Double("dFPS") (default 30): references to
@@ -59,14 +61,16 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "host/host_interface.h"
 
 namespace sim {
 
 struct Answer {
-    enum Kind { Yes, No, Ok, Cancel, File } kind;
+    enum Kind { Yes, No, Ok, Cancel, File, Choice, Check } kind;
     std::vector<std::string> paths = {};  // File: one path, or a folder then names
+    std::vector<int> numbers = {};        // Choice: the entry; Check: the entries
 };
 
 using InitModeFn = int64_t (*)(HostInterface*, ModeDescriptor*);
@@ -132,6 +136,9 @@ public:
     void AddPlatformSymbol(const std::string& name, void* address);
     void RemovePlatformSymbol(const std::string& name);
     void* Lookup(const char* name);          // own names, then loaded modes' GetModeGlobal
+    // Names the host lacks (host or platform symbols), whatever the files
+    // add; emptied by Reset().
+    std::set<std::string> without;
     void* LookupPlatform(const char* name);
     template <class F> void AddFunction(const std::string& name, F* fn) { AddSymbol(name, reinterpret_cast<void*>(fn)); }
     bool HasSymbol(const std::string& name) const { return symbols_.count(name) != 0; }
@@ -206,7 +213,7 @@ public:
 
 private:
     void InstallCoreServices();
-    std::map<void*, uint64_t> blocks_;
+    std::unordered_map<void*, uint64_t> blocks_;  // constant time per block
     uint64_t allocations_ = 0;
     int failAt_ = 0;
     std::map<std::string, void*> symbols_;

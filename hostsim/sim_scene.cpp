@@ -2,11 +2,14 @@
 #include "hostsim/sim_scene.h"
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 #include "host/hierarchy.h"
+#include "hostsim/sim_config.h"
 #include "hostsim/sim_geometry.h"
 #include "hostsim/sim_host.h"
 
@@ -21,6 +24,8 @@ struct SceneState {
     std::map<const ObjectRecord*, std::string> tools;
     std::map<const ObjectRecord*, std::string> drawModes;
     std::vector<std::unique_ptr<HostItem>> items;  // the host's own item records
+    HostItem* lastItem = nullptr;                   // the item chain's tail, when known
+    std::unordered_map<const ObjectRecord*, ObjectRecord*> lastChild;  // AddObject's last child, when known
 };
 SceneState& State() {
     static SceneState state;
@@ -41,6 +46,7 @@ HostItem* NewItem() {
 }
 
 void Unchain(HostItem* root, HostItem* item) {
+    if (State().lastItem == item) State().lastItem = nullptr;
     for (HostItem* at = root; at; at = at->Next) {
         if (at->Next == item) {
             at->Next = item->Next;
@@ -104,9 +110,10 @@ void InitObjectInfo(ObjectRecord* object) {
     if (!object || object->Item) return;
     HostItem* item = NewItem();
     item->Data = object;
-    HostItem* last = &h.iface->ItemRoot;
+    HostItem* last = State().lastItem ? State().lastItem : &h.iface->ItemRoot;
     while (last->Next) last = last->Next;
     last->Next = item;
+    State().lastItem = item;
     object->Item = item;
 }
 
@@ -145,29 +152,41 @@ void ReleaseRecord(Host& h, ObjectRecord* object) {
     h.Free(object);
 }
 
+using FreeFn = void (*)(ObjectRecord**);
+
+// Every record of the hierarchy from `first` on, parents before children.
+std::vector<ObjectRecord*> Everything(ObjectRecord* first) {
+    std::vector<ObjectRecord*> all, todo;
+    for (ObjectRecord* o = first; o; o = o->Next) todo.push_back(o);
+    while (!todo.empty()) {
+        ObjectRecord* at = todo.back();
+        todo.pop_back();
+        all.push_back(at);
+        for (ObjectRecord* c = at->FirstChild; c; c = c->Next) todo.push_back(c);
+    }
+    return all;
+}
+
+// Releases every record of the hierarchy but `keep`: through the running
+// mode (which releases geometry and registration too), else by the host.
+void ReleaseAll(Host& h, ObjectRecord* first, ObjectRecord* keep) {
+    auto freeObject = reinterpret_cast<FreeFn>(h.ModeGlobal("QY_FreeObject"));
+    std::vector<ObjectRecord*> all = Everything(first);
+    for (ObjectRecord* at : all) {
+        if (at == keep) continue;
+        if (freeObject) {
+            freeObject(&at);
+        } else {
+            at->FirstChild = nullptr;  // each record is released on its own
+            ReleaseRecord(h, at);
+        }
+    }
+}
+
 void CloseScene() {
     Host& h = Host::Get();
     if (!h.iface) return;
-    // A mode still running releases its records itself, geometry included.
-    using FreeFn = void (*)(ObjectRecord**);
-    auto freeObject = reinterpret_cast<FreeFn>(h.ModeGlobal("QY_FreeObject"));
-    for (auto* object = static_cast<ObjectRecord*>(h.iface->ObjectRoot.Next); object;) {
-        ObjectRecord* next = object->Next;
-        if (freeObject) {
-            std::vector<ObjectRecord*> tree;
-            std::vector<ObjectRecord*> todo{object};
-            while (!todo.empty()) {
-                ObjectRecord* at = todo.back();
-                todo.pop_back();
-                tree.push_back(at);
-                for (ObjectRecord* c = at->FirstChild; c; c = c->Next) todo.push_back(c);
-            }
-            for (ObjectRecord* at : tree) freeObject(&at);
-        } else {
-            ReleaseRecord(h, object);
-        }
-        object = next;
-    }
+    ReleaseAll(h, static_cast<ObjectRecord*>(h.iface->ObjectRoot.Next), nullptr);
     h.iface->ObjectRoot.Next = nullptr;
     for (auto* effect = static_cast<HostItem*>(h.iface->EffectList); effect; effect = effect->Next) {
         h.Free(effect->Name);
@@ -176,6 +195,137 @@ void CloseScene() {
     h.iface->EffectList = nullptr;
     h.iface->ShaderObjectList = nullptr;
 }
+
+// ---- links, the scene's release and the per-item updates ----
+
+ObjectRecord* RootRecord(Host& h) { return reinterpret_cast<ObjectRecord*>(&h.iface->ObjectRoot); }
+
+// Appends `object` as the last child of `parent` (the top level for NULL).
+int64_t AddObject(ObjectRecord* parent, ObjectRecord* object) {
+    Host& h = Host::Get();
+    h.Record("AddObject " + NameOf(parent) + " " + NameOf(object));
+    if (!object || object == parent) return 0;
+    ObjectRecord*& known = State().lastChild[parent];
+    ObjectRecord* last = known && known->Parent == parent && !known->Next ? known : nullptr;
+    ObjectRecord** head = parent ? &parent->FirstChild : &RootRecord(h)->Next;
+    if (!last && *head) {
+        last = *head;
+        while (last->Next) last = last->Next;
+    }
+    if (last)
+        last->Next = object;
+    else
+        *head = object;
+    object->Prev = last;
+    object->Parent = parent;
+    object->Next = nullptr;
+    if (parent) ++parent->ChildCount;
+    known = object;
+    return 1;
+}
+
+// Unlinks `object` with its subtree; flag 0 also releases them.
+int64_t RemoveObject(ObjectRecord* object, int64_t flag) {
+    Host& h = Host::Get();
+    h.Record("RemoveObject " + NameOf(object) + " " + std::to_string(flag));
+    if (!object) return 0;
+    ObjectRecord* parent = object->Parent;
+    if (object->Prev)
+        object->Prev->Next = object->Next;
+    else if (parent && parent->FirstChild == object)
+        parent->FirstChild = object->Next;
+    else if (RootRecord(h)->Next == object)
+        RootRecord(h)->Next = object->Next;
+    if (object->Next) object->Next->Prev = object->Prev;
+    if (parent) --parent->ChildCount;
+    auto known = State().lastChild.find(parent);
+    if (known != State().lastChild.end() && known->second == object) known->second = object->Prev;
+    object->Next = object->Prev = object->Parent = nullptr;
+    if (flag == 0) {
+        std::vector<ObjectRecord*> all = Everything(object);
+        h.iface->ItemCount -= std::min<uint32_t>(h.iface->ItemCount, static_cast<uint32_t>(all.size()));
+        ReleaseAll(h, object, nullptr);
+    }
+    return 1;
+}
+
+// Links list[*index] into the slot (before what the slot held).
+int64_t ProcessObjects(int32_t* index, void* list, void* linkSlot, int32_t*, void*, void*, int64_t) {
+    Host& h = Host::Get();
+    auto** objects = static_cast<ObjectRecord**>(list);
+    auto** slot = static_cast<ObjectRecord**>(linkSlot);
+    ObjectRecord* object = index && objects && *index >= 0 ? objects[*index] : nullptr;
+    h.Record("ProcessObjects " + NameOf(object));
+    if (!object || !slot) return 0;
+    ObjectRecord* old = *slot;
+    object->Next = old;
+    if (old) old->Prev = object;
+    *slot = object;
+    return 1;
+}
+
+// Mode 1 releases every item; mode 0 all but the default camera, making a
+// camera "Camera" when none is left.
+int64_t FreeLWObjects(HostNode* root, int64_t mode) {
+    Host& h = Host::Get();
+    HostInterface* iface = h.iface;
+    auto* first = static_cast<ObjectRecord*>(root ? root->Next : nullptr);
+    ObjectRecord* keep = nullptr;
+    if (mode == 0 && iface->DefaultCamera)
+        for (ObjectRecord* o : Everything(first))
+            if (o == iface->DefaultCamera) keep = o;
+    // The items go with their records; the kept camera's item stays alone.
+    iface->ItemRoot.Next = keep ? keep->Item : nullptr;
+    if (keep && keep->Item) keep->Item->Next = nullptr;
+    State().lastItem = iface->ItemRoot.Next;
+    State().lastChild.clear();
+    ReleaseAll(h, first, keep);
+    if (root) root->Next = keep;
+    if (keep) {
+        keep->Next = keep->Prev = keep->Parent = keep->FirstChild = nullptr;
+        keep->ChildCount = 0;
+    }
+    if (mode == 0 && !keep && root) {
+        using CameraFn = int32_t (*)(ObjectRecord**);
+        auto camera = reinterpret_cast<CameraFn>(h.ModeGlobal("QY_ObjectCameraAdd"));
+        auto rename = reinterpret_cast<void (*)(ObjectRecord*, const char*)>(h.ModeGlobal("QY_ObjectRename"));
+        ObjectRecord* made = nullptr;
+        if (camera && camera(&made) && made) {
+            if (rename) rename(made, "Camera");
+            root->Next = made;
+            keep = made;
+        }
+    }
+    iface->ItemCount = keep ? 1 : 0;
+    iface->DefaultCamera = keep;
+    iface->CurrentItem = keep ? keep->Item : nullptr;
+    h.Print("host FreeLWObjects " + std::to_string(mode) + " -> 1");
+    return 1;
+}
+
+int64_t FreeKeys(void* motion, int64_t flag) {
+    Host::Get().Record("FreeKeys " + std::to_string(flag));
+    sim::config::ReleaseMotionChannels(motion);
+    return 1;
+}
+
+int64_t UpdatePivotPoint(MotionBlock*, int64_t, const double* pivot) {
+    char b[96];
+    std::snprintf(b, sizeof b, "UpdatePivotPoint %g %g %g", pivot ? pivot[0] : 0.0, pivot ? pivot[1] : 0.0,
+                  pivot ? pivot[2] : 0.0);
+    Host::Get().Record(b);
+    return 1;
+}
+
+void SetUpdateFlags(ObjectRecord* object, uint64_t flags) {
+    Host::Get().Record("SetUpdateFlags " + NameOf(object) + " " + std::to_string(flags));
+}
+void UpdateLocalMatrix(ObjectRecord* object) { Host::Get().Record("UpdateLocalMatrix " + NameOf(object)); }
+void UpdateWorldMatrix(ObjectRecord* object) { Host::Get().Record("UpdateWorldMatrix " + NameOf(object)); }
+void UpdateFilteredWorldMatrix(ObjectRecord* object) {
+    Host::Get().Record("UpdateFilteredWorldMatrix " + NameOf(object));
+}
+void UpdateWorldPos(ObjectRecord* object) { Host::Get().Record("UpdateWorldPos " + NameOf(object)); }
 
 }  // namespace
 
@@ -236,6 +386,8 @@ SIM_PROVIDER(SceneProvider) {
     state.tools.clear();
     state.drawModes.clear();
     state.items.clear();
+    state.lastItem = nullptr;
+    state.lastChild.clear();
     host.AddSymbol("masterIDList", &gMasterIDList);
     host.AddFunction("QY_IDMasterListItemAdd", &IDMasterListItemAdd);
     host.AddFunction("QY_IDMasterListItemDelete", &IDMasterListItemDelete);
@@ -247,6 +399,19 @@ SIM_PROVIDER(SceneProvider) {
     host.AddFunction("SetObjectTool", &SetObjectTool);
     host.AddFunction("ChangeObject", &ChangeObject);
     host.AddFunction("qyDrawModeSet", &DrawModeSet);
+    host.AddFunction("AddObject", &AddObject);
+    host.AddFunction("RemoveObject", &RemoveObject);
+    host.AddFunction("ProcessObjects", &ProcessObjects);
+    host.AddFunction("FreeLWObjects", &FreeLWObjects);
+    host.AddFunction("FreeKeys", &FreeKeys);
+    host.AddFunction("UpdatePivotPoint", &UpdatePivotPoint);
+    host.AddFunction("SetUpdateFlags", &SetUpdateFlags);
+    host.AddFunction("UpdateLocalMatrix", &UpdateLocalMatrix);
+    host.AddFunction("UpdateWorldMatrix", &UpdateWorldMatrix);
+    host.AddFunction("UpdateFilteredWorldMatrix", &UpdateFilteredWorldMatrix);
+    host.AddFunction("UpdateWorldPos", &UpdateWorldPos);
+    for (const char* name : {"iIn", "iCurrent", "re_render", "iLimitThreads"}) host.Int(name, 0);
+    host.Int("iOut", 60);
     host.AtClose(CloseScene);
 }
 
@@ -367,3 +532,27 @@ SIM_COMMAND("current", "current NAME         make the item of that name current"
 }
 
 }  // namespace
+
+namespace {
+
+std::string Quoted(const char* text, size_t size) { return "\"" + std::string(text, strnlen(text, size)) + "\""; }
+
+}  // namespace
+
+SIM_COMMAND("state", "state                the host's scene path, current save slot, project directory and counters") {
+    if (!args.empty()) return 1;
+    const HostInterface* i = host.iface;
+    int32_t slot = i->SceneSlotIndex;
+    bool inRange = slot >= 0 && slot < 256;
+    host.Print("ScenePath = " + Quoted(i->ScenePath, sizeof i->ScenePath));
+    host.Print("SceneSlotIndex = " + std::to_string(slot));
+    host.Print("SlotCounter = " + (inRange ? std::to_string(i->SceneSlots[slot].Counter) : std::string("-")));
+    host.Print("SlotPath = " + (inRange ? Quoted(i->SceneSlots[slot].Path, sizeof i->SceneSlots[slot].Path) : std::string("-")));
+    host.Print("ProjectDirectory = " + Quoted(i->ProjectDirectory, sizeof i->ProjectDirectory));
+    const std::pair<const char*, uint32_t> counters[] = {
+        {"ItemCount", i->ItemCount},     {"ObjectCount", i->ObjectCount}, {"NullCount", i->NullCount},
+        {"CameraCount", i->CameraCount}, {"PointTotal", i->PointTotal},   {"PolygonTotal", i->PolygonTotal},
+    };
+    for (const auto& [name, value] : counters) host.Print(std::string(name) + " = " + std::to_string(value));
+    return 0;
+}

@@ -34,14 +34,32 @@ void BindNameTable(const BoundName* table, bool platform) {
     for (const BoundName* b = table; b->Name; ++b) *b->Slot = lookup ? lookup(b->Name) : nullptr;
 }
 
-void* BindLazyName(const char* name) {
-    for (const BoundName* b = kLazyNames; b->Name; ++b) {
+namespace {
+
+// Looks the name up again when the table lists it; *listed tells.
+void* RebindIn(const BoundName* table, const char* name, bool* listed) {
+    for (const BoundName* b = table; b->Name; ++b) {
         if (std::strcmp(b->Name, name) == 0) {
             *b->Slot = (gHost && gHost->HostGetSymbol) ? gHost->HostGetSymbol(name) : nullptr;
+            *listed = true;
             return *b->Slot;
         }
     }
+    *listed = false;
     return nullptr;
+}
+
+}  // namespace
+
+void* BindLazyName(const char* name) {
+    bool listed = false;
+    return RebindIn(kLazyNames, name, &listed);
+}
+
+void* RebindName(const char* name) {
+    bool listed = false;
+    void* found = RebindIn(kHostNames, name, &listed);
+    return listed ? found : RebindIn(kLazyNames, name, &listed);
 }
 
 void ReportOutOfMemory() {

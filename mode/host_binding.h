@@ -19,3 +19,6 @@ extern const BoundName kLazyNames[];
 void BindNameTable(const BoundName* table, bool platform);
 // Binds one name of kLazyNames at its point of use; returns the pointer.
 void* BindLazyName(const char* name);
+// Looks one name of kHostNames or kLazyNames up again into its pointer;
+// returns the pointer (NULL for a name of neither table).
+void* RebindName(const char* name);

@@ -8,3 +8,28 @@ inline int64_t ControlSetText(void* control, const char* text, int64_t length) {
     if (!qyControlSet) return 0;
     return qyControlSet(int64_t{10}, control, text, length);
 }
+// qyControlSet (property, control, value).
+inline int64_t ControlSetNumber(void* control, int64_t property, int64_t value) {
+    if (!qyControlSet) return 0;
+    return qyControlSet(property, control, value);
+}
+// qyControlSet (property, control, first, second): sizes and places.
+inline int64_t ControlSetPair(void* control, int64_t property, int64_t first, int64_t second) {
+    if (!qyControlSet) return 0;
+    return qyControlSet(property, control, first, second);
+}
+// qyControlSet (property, control, texts): a NULL-terminated text list.
+inline int64_t ControlSetTexts(void* control, int64_t property, char** texts) {
+    if (!qyControlSet) return 0;
+    return qyControlSet(property, control, texts);
+}
+// qyControlGet (property, control): a number property's value.
+inline int64_t ControlGetNumber(void* control, int64_t property) {
+    if (!qyControlGet) return 0;
+    return qyControlGet(property, control);
+}
+// wpControlSet (property, window, value).
+inline int64_t WindowSetNumber(void* window, int64_t property, int64_t value) {
+    if (!wpControlSet) return 0;
+    return wpControlSet(property, window, value);
+}

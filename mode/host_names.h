@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include "host/host_interface.h"
+#include "host/panel.h"
 
 
 #define HOST_FN(ret, name, args) extern ret(*name) args;

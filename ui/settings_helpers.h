@@ -20,6 +20,10 @@ void ResetRecentFileTable();
 // The path part of an entry (empty when the entry is shorter).
 const char* RecentFilePath(const RecentFileEntry& entry);
 
+// Puts a path at the top of the list (a path already listed moves up; a
+// NULL or empty path is not added). Published.
+void AddRecentFile(const char* path);
+
 // Writes the display text of an entry text into `label` (at most 59
 // characters for a shortened one; at most 1,023 in all).
 void ShortenRecentPath(const char* entry, char* label);

@@ -174,18 +174,35 @@ void FindFileName(const char* path, char* name, char* directory) {
     if (directory) CopyBounded(directory, path, path[sep] == ':' ? sep + 1 : sep);
 }
 
+namespace {
+
+// The folder and the n-th name of a selection (name NULL for a single full
+// path); false when there is no such entry.
+bool SelectionEntry(const char* selection, int32_t index, const char** entry) {
+    if (!selection || index < 0 || !selection[0]) return false;
+    const char* at = selection + std::strlen(selection) + 1;
+    if (!*at) {  // a single selection: the full path alone
+        *entry = nullptr;
+        return index == 0;
+    }
+    for (int32_t n = 0; n < index && *at; ++n) at += std::strlen(at) + 1;
+    *entry = at;
+    return *at != 0;
+}
+
+bool NeedsSeparator(const char* folder, size_t length) { return length && !IsSeparator(folder[length - 1]); }
+
+}  // namespace
+
 int32_t GetMultiSelectPath(const char* selection, char* path, int32_t index) {
-    if (!selection || !path || index < 0 || !selection[0]) return 0;
+    const char* entry = nullptr;
+    if (!path || !SelectionEntry(selection, index, &entry)) return 0;
     const char* folder = selection;
     size_t folderLength = std::strlen(folder);
-    const char* entry = folder + folderLength + 1;
-    if (!*entry) {  // a single selection: the full path alone
-        if (index != 0) return 0;
+    if (!entry) {
         CopyBounded(path, folder, folderLength);
         return 1;
     }
-    for (int32_t n = 0; n < index && *entry; ++n) entry += std::strlen(entry) + 1;
-    if (!*entry) return 0;
     // folder '/' name, without doubling a separator the folder ends with
     char joined[kTextBufferSize];
     size_t used = 0;
@@ -195,10 +212,18 @@ int32_t GetMultiSelectPath(const char* selection, char* path, int32_t index) {
         used += n;
     };
     append(folder, folderLength);
-    if (!IsSeparator(folder[folderLength - 1])) append("/", 1);
+    if (NeedsSeparator(folder, folderLength)) append("/", 1);
     append(entry, std::strlen(entry));
     CopyBounded(path, joined, used);
     return 1;
+}
+
+int64_t MultiSelectPathLength(const char* selection, int32_t index) {
+    const char* entry = nullptr;
+    if (!SelectionEntry(selection, index, &entry)) return -1;
+    size_t folderLength = std::strlen(selection);
+    if (!entry) return static_cast<int64_t>(folderLength);
+    return static_cast<int64_t>(folderLength + (NeedsSeparator(selection, folderLength) ? 1 : 0) + std::strlen(entry));
 }
 
 int32_t SpacesToUnderScores(char* name) {

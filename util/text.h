@@ -44,6 +44,9 @@ void FindFileName(const char* path, char* name, char* directory);
 // The n-th full path of a requester's selection buffer (folder '/' name),
 // at most 1,023 characters: 1 made, 0 no such entry.
 int32_t GetMultiSelectPath(const char* selection, char* path, int32_t index);
+// The length the n-th full path of a selection has before any cut (-1: no
+// such entry).
+int64_t MultiSelectPathLength(const char* selection, int32_t index);
 
 int32_t SpacesToUnderScores(char* name);
 int32_t QY_StringMakeLegalName(char* name);

@@ -4,6 +4,7 @@
 #include "files/custom_data.h"
 #include "files/module_data.h"
 #include "fixture.h"
+#include "host/motion_keys.h"
 #include "host/variable.h"
 
 namespace {
@@ -390,7 +391,9 @@ TEST_F(ModuleData, MotionEntryReadByTheHost) {
     EXPECT_EQ(Value<int32_t>(l->Entries[1]), 7);
     size_t before = host.LiveBlocks();
     FormatFree(&r, 0);
-    EXPECT_EQ(host.LiveBlocks(), before - 7);  // record, list, entries, 2 names, list name, motion
+    // Record, list, entries, 2 names, list name, motion, and the motion's
+    // keyed channel: the channel, its key record and key array, 2 + 64 blocks.
+    EXPECT_EQ(host.LiveBlocks(), before - 7 - (3 + 2 + 2 * MOTION_CHANNEL_KEYS));
 }
 
 // Compressed custom data: the flags written say what was applied, the record

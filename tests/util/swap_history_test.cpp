@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 #include <cstring>
 #include "files/published.h"
 #include "host/fileio_server.h"
@@ -95,18 +97,56 @@ TEST_F(LoadHistoryTest, AddsAndReplacesLines) {
 }
 
 TEST_F(LoadHistoryTest, OutOfMemoryKeepsTheHistory) {
+    // The line copy, and the grown array where the array is full (the first
+    // line and the 17th): either failing changes nothing.
     LoadHistory h{};
-    ASSERT_EQ(LoadHistoryAddLine(&h, "one"), 1);
-    // The line copy and the grown array: either failing changes nothing.
-    for (int failing : {1, 2}) {
-        host.FailAllocation(failing);
-        EXPECT_EQ(LoadHistoryAddLine(&h, "two"), 0);
-        ExpectLines(h, {"one"});
+    std::vector<std::string> kept;
+    auto expectKept = [&] {
+        ASSERT_EQ(h.Count, static_cast<int32_t>(kept.size()));
+        for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(h.Lines[i], kept[i]);
+    };
+    size_t boxes = 0;
+    for (size_t lines : {size_t{0}, size_t{16}}) {
+        while (kept.size() < lines) {
+            kept.push_back("line " + std::to_string(kept.size()));
+            ASSERT_EQ(LoadHistoryAddLine(&h, kept.back().c_str()), 1);
+        }
+        for (int failing : {1, 2}) {
+            host.FailAllocation(failing);
+            EXPECT_EQ(LoadHistoryAddLine(&h, "new"), 0);
+            expectKept();
+            EXPECT_EQ(host.CountCalls("cv2"), ++boxes);
+        }
+        host.FailAllocation(0);
     }
     host.FailAllocation(1);
     EXPECT_EQ(LoadHistoryRenameLine(&h, "uno", 0), 0);
-    ExpectLines(h, {"one"});
-    EXPECT_EQ(host.CountCalls("cv2"), 3u);
+    expectKept();
+    EXPECT_EQ(host.CountCalls("cv2"), boxes + 1);
+    Release(h);
+    EXPECT_EQ(host.LiveBlocks(), 0u);
+}
+
+// The lines array grows geometrically; what a server sees is what the
+// one-entry-at-a-time growth gave: the same lines in order, Count lines.
+TEST_F(LoadHistoryTest, GrowingTheArrayKeepsEveryLine) {
+    LoadHistory h{};
+    std::vector<std::string> reference;
+    uint64_t before = host.AllocationCount();
+    for (int i = 0; i < 3000; ++i) {
+        reference.push_back("Item Null_" + std::to_string(i));
+        ASSERT_EQ(LoadHistoryAddLine(&h, reference.back().c_str()), 1);
+        if (i % 7 == 0) {
+            reference[static_cast<size_t>(i / 2)] = "renamed " + std::to_string(i);
+            ASSERT_EQ(LoadHistoryRenameLine(&h, reference[static_cast<size_t>(i / 2)].c_str(), i / 2), 1);
+        }
+        ASSERT_EQ(h.Count, i + 1);
+    }
+    for (size_t i = 0; i < reference.size(); ++i) ASSERT_EQ(h.Lines[i], reference[i]);
+    // One copy per line and renamed line, and a handful of arrays (not one
+    // per line).
+    uint64_t made = host.AllocationCount() - before;
+    EXPECT_LT(made, 3000u + 3000u / 7 + 2 + 20);
     Release(h);
     EXPECT_EQ(host.LiveBlocks(), 0u);
 }

@@ -1,0 +1,40 @@
+// The stand-in host's panels as data: every panel, section, port, block,
+// control and list item the mode makes is recorded, and every panel, control
+// and list call works on those records; no callback runs from qyControlSet.
+//
+// A modal panel (qyPanelCreate with flags other than 3) runs its build
+// (0x10000000) and layout (1) events, prints itself as
+//   dialog "TITLE"
+//     N TEXT            (" *" after the current entry of its popup or choice)
+//     N [x] TEXT        (list entries; checked: the mode drew its check mark
+//                        in the draw event)
+// and takes the front answer when it is a dialog answer: choice N (sets the
+// choice or popup, runs its callback, then OK), check N... (clicks entries
+// until exactly those are checked, then OK), ok, cancel. Anything else stays
+// queued and the dialog is cancelled. Then `dialog "TITLE": RESULT`.
+// A panel of flags 3 returns at once and stays open: `dialog "TITLE" (open)`;
+// when its window is destroyed, `dialog "TITLE" closed` and each non-blank
+// line of its area text, indented by two blanks.
+//
+// HostInterface::MainPanel and CurrentPanel start at the host's main panel,
+// which has a window (MainWindow()).
+#pragma once
+#include <string>
+#include <vector>
+#include "host/panel.h"
+
+namespace sim::panels {
+
+// The main panel's platform window.
+void* MainWindow();
+// The lines `panel "TITLE"` prints for the open panel of that title (empty
+// when there is none).
+std::vector<std::string> DescribeOpenPanel(const std::string& title);
+// The text of the first area text of the open panel of that title.
+std::string AreaText(const std::string& title);
+// How often a control or panel of a closed panel was used.
+int ClosedPanelUses();
+// Titles of the panels made so far, in order.
+std::vector<std::string> PanelTitles();
+
+}  // namespace sim::panels
