@@ -11,6 +11,7 @@
 #include <optional>
 #include "hostsim/sim_host.h"
 #include "hostsim/sim_scripts.h"
+#include "hostsim/sim_title.h"
 
 namespace {
 
@@ -74,12 +75,15 @@ void ReportMissingNames(sim::Host& host) {
 
 void Usage(FILE* out) {
     std::fprintf(out,
-                 "usage: hostsim [--app DIR] [--content DIR] [-e \"COMMAND\"]... [SESSION-FILE]...\n"
+                 "usage: hostsim [--app DIR] [--content DIR] [--without NAME]... [--host-name TEXT]\n"
+                 "               [-e \"COMMAND\"]... [SESSION-FILE]...\n"
                  "Loads the mode from DIR/modules/Modes/File/filemode.so (DIR defaults to ../app\n"
                  "beside the program), starts it, runs each command (session files: one per line,\n"
                  "blank lines and lines starting with # skipped; double quotes group an argument)\n"
                  "and shuts the mode down after the last. --content DIR: the folder dr(\"Content\")\n"
-                 "answers (without it the host has no content folder).\n"
+                 "answers (without it the host has no content folder). --without NAME: the host\n"
+                 "lacks that host or platform symbol. --host-name TEXT: the host offers\n"
+                 "corvane_host_name with TEXT (a connected host).\n"
                  "Exit status: 0 every command ran, 1 unknown command or bad argument, 2 the mode\n"
                  "library cannot be loaded.\n\ncommands:\n");
     for (const auto& [name, command] : sim::Commands()) std::fprintf(out, "  %s\n", command.usage.c_str());
@@ -162,6 +166,8 @@ int RunLine(sim::Host& host, const std::string& raw) {
 int main(int argc, char** argv) {
     std::string app;
     std::optional<std::string> content;  // what dr("Content") answers
+    std::optional<std::string> hostName;  // corvane_host_name
+    std::vector<std::string> without;
     // Each entry: a command (from -e) or a session file to read.
     std::vector<std::pair<bool, std::string>> inputs;
     for (int i = 1; i < argc; ++i) {
@@ -173,6 +179,10 @@ int main(int argc, char** argv) {
             app = argv[++i];
         } else if (a == "--content" && i + 1 < argc) {
             content = argv[++i];
+        } else if (a == "--without" && i + 1 < argc) {
+            without.push_back(argv[++i]);
+        } else if (a == "--host-name" && i + 1 < argc) {
+            hostName = argv[++i];
         } else if (a == "-e" && i + 1 < argc) {
             inputs.push_back({true, argv[++i]});
         } else if (!a.empty() && a[0] == '-') {
@@ -201,6 +211,8 @@ int main(int argc, char** argv) {
     host.SetApplicationDirectory(Absolute(app.empty() ? DefaultAppDir(argv[0]) : app));
     host.Reset();
     if (content) host.SetContentDirectory(Absolute(*content));
+    for (const std::string& name : without) host.without.insert(name);
+    if (hostName) sim::title::SetHostName(*hostName);
     host.echo = true;
     sim::ModeLibrary lib;
     if (!host.LoadModeLibrary(host.ModeLibraryPath(), lib)) {

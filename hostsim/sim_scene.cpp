@@ -206,8 +206,12 @@ int64_t AddObject(ObjectRecord* parent, ObjectRecord* object) {
     h.Record("AddObject " + NameOf(parent) + " " + NameOf(object));
     if (!object || object == parent) return 0;
     ObjectRecord*& known = State().lastChild[parent];
-    ObjectRecord* last = known && known->Parent == parent && !known->Next ? known : nullptr;
     ObjectRecord** head = parent ? &parent->FirstChild : &RootRecord(h)->Next;
+    // The last child remembered is used only while it still is one.
+    ObjectRecord* last = nullptr;
+    if (known && h.Owns(known) && known->Parent == parent && !known->Next &&
+        (known->Prev ? h.Owns(known->Prev) && known->Prev->Next == known : *head == known))
+        last = known;
     if (!last && *head) {
         last = *head;
         while (last->Next) last = last->Next;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -61,6 +62,21 @@ std::string FieldText(const char* field, size_t size) {
     return out;
 }
 
+// "Field = value" as `globals` prints it (a text also when empty).
+std::string FieldLine(const GlobalField& f, const char* at) {
+    if (f.Kind == FieldKind::U32) {
+        uint32_t v;
+        std::memcpy(&v, at, sizeof v);
+        return std::string(f.Name) + " = " + std::to_string(v);
+    }
+    if (f.Kind == FieldKind::I32) {
+        int32_t v;
+        std::memcpy(&v, at, sizeof v);
+        return std::string(f.Name) + " = " + std::to_string(v);
+    }
+    return std::string(f.Name) + " = " + FieldText(at, f.Size);
+}
+
 }  // namespace
 
 SIM_COMMAND("lookup", "lookup NAME          prints NAME: found or NAME: not found") {
@@ -96,17 +112,7 @@ SIM_COMMAND("globals", "globals              Field = value for the global block"
     const char* base = reinterpret_cast<const char*>(g);
     for (const GlobalField& f : kGlobalFields) {
         const char* at = base + f.Offset;
-        if (f.Kind == FieldKind::U32) {
-            uint32_t v;
-            std::memcpy(&v, at, sizeof v);
-            host.Print(std::string(f.Name) + " = " + std::to_string(v));
-        } else if (f.Kind == FieldKind::I32) {
-            int32_t v;
-            std::memcpy(&v, at, sizeof v);
-            host.Print(std::string(f.Name) + " = " + std::to_string(v));
-        } else if (at[0]) {
-            host.Print(std::string(f.Name) + " = " + FieldText(at, f.Size));
-        }
+        if (f.Kind != FieldKind::Text || at[0]) host.Print(FieldLine(f, at));
         if (std::strcmp(f.Name, "MessagePath") == 0) {
             for (int i = 0; i < SEARCH_PATH_SLOTS; ++i)
                 if (g->SearchPaths[i][0])
@@ -127,6 +133,38 @@ SIM_COMMAND("globals", "globals              Field = value for the global block"
     return 0;
 }
 
+SIM_COMMAND("option", "option FIELD [VALUE]  set a number field of the global block, or print a field") {
+    if (args.empty() || args.size() > 2) return 1;
+    if (!ModeAvailable(host)) return 1;
+    ModeGlobals* g = Globals(host);
+    if (!g) return 1;
+    const GlobalField* field = nullptr;
+    for (const GlobalField& f : kGlobalFields)
+        if (args[0] == f.Name) field = &f;
+    if (!field) {
+        host.Print("option: no field " + args[0]);
+        return 1;
+    }
+    char* at = reinterpret_cast<char*>(g) + field->Offset;
+    if (args.size() == 1) {
+        host.Print(FieldLine(*field, at));
+        return 0;
+    }
+    if (field->Kind == FieldKind::Text) return 1;
+    char* end = nullptr;
+    long long v = std::strtoll(args[1].c_str(), &end, 10);
+    bool fits = field->Kind == FieldKind::U32 ? v >= 0 && v <= UINT32_MAX : v >= INT32_MIN && v <= INT32_MAX;
+    if (args[1].empty() || *end || !fits) return 1;
+    if (field->Kind == FieldKind::U32) {
+        uint32_t u = static_cast<uint32_t>(v);
+        std::memcpy(at, &u, sizeof u);
+    } else {
+        int32_t i = static_cast<int32_t>(v);
+        std::memcpy(at, &i, sizeof i);
+    }
+    return 0;
+}
+
 SIM_COMMAND("history", "history              the message history, [kind] text per line") {
     if (!args.empty()) return 1;
     if (!ModeAvailable(host)) return 1;
@@ -137,12 +175,24 @@ SIM_COMMAND("history", "history              the message history, [kind] text pe
     return 0;
 }
 
-SIM_COMMAND("answer", "answer yes|no|ok|cancel | answer file PATH [PATH...]   queue the next answer") {
+SIM_COMMAND("answer", "answer yes|no|ok|cancel | answer file PATH [PATH...] | answer choice N | answer check N [N...]   queue the next answer") {
     if (args.empty()) return 1;
     const std::string& word = args[0];
     if (word == "file") {
         if (args.size() < 2) return 1;
         host.answers.push_back({sim::Answer::File, std::vector<std::string>(args.begin() + 1, args.end())});
+        return 0;
+    }
+    if (word == "choice" || word == "check") {
+        std::vector<int> numbers;
+        for (size_t i = 1; i < args.size(); ++i) {
+            char* end = nullptr;
+            long n = std::strtol(args[i].c_str(), &end, 10);
+            if (args[i].empty() || *end || n < 0 || n > 1000000) return 1;
+            numbers.push_back(static_cast<int>(n));
+        }
+        if (numbers.empty() || (word == "choice" && numbers.size() != 1)) return 1;
+        host.answers.push_back({word == "choice" ? sim::Answer::Choice : sim::Answer::Check, {}, numbers});
         return 0;
     }
     if (args.size() != 1) return 1;

@@ -3,14 +3,20 @@
 //
 //   TEXTSCENE 1                     TEXTOBJECT 1            TEXTMOTION 1
 //   Item <type> <parent> <name>     Layer <number> <name>   Key <frame> <x> <y> <z>
+//   Object <layer> <path>           Parent <index>
+//   Position <x> <y> <z>            Pivot <x> <y> <z>
 //                                   Point <x> <y> <z>
 //                                   Polygon <i> <j> <k> ...
 //   TEXTIMAGE 1 (recognised only)
 // Blank lines and lines starting with '#' are skipped; anything else is an
-// error. A scene item's parent is -1 or the index of an earlier item; a
-// polygon's indices refer to the points of its layer. An object without a
-// Layer line holds one unnamed layer; with Layer lines, nothing but blank
-// and comment lines may come before the first.
+// error. A scene item's parent is -1 or the index of an earlier item; its
+// Object line (the object file it was loaded from: the number of its layer
+// as the file's Layer line gives it, 0 for a file without layers) and its
+// Position line follow its Item line, each at most once. A polygon's indices
+// refer to the points of its layer. An object without a Layer line holds one
+// unnamed layer; with Layer lines, nothing but blank and comment lines may
+// come before the first; a Layer line's Parent (the index, from 0, of the
+// parent layer in the file; -1 none) and Pivot follow it, each at most once.
 #pragma once
 #include <charconv>
 #include <cstdint>
@@ -116,7 +122,19 @@ struct SceneItem {
     uint32_t type = 0;
     int32_t parent = -1;
     std::string name;
+    bool hasObject = false;
+    int32_t layer = 0;           // the layer's number; 0: a file without layers
+    std::string objectPath;      // as written
+    bool hasPosition = false;
+    double position[3] = {0, 0, 0};
 };
+
+// Reads three numbers and nothing after them.
+inline bool ReadTriple(std::string_view rest, double* out) {
+    for (int k = 0; k < 3; k++)
+        if (!Number(NextWord(rest), out[k])) return false;
+    return Trimmed(rest).empty();
+}
 
 inline bool ReadScene(const char* path, std::vector<SceneItem>& items) {
     std::vector<std::string> lines;
@@ -124,8 +142,23 @@ inline bool ReadScene(const char* path, std::vector<SceneItem>& items) {
     for (size_t i = 1; i < lines.size(); i++) {
         if (Skipped(lines[i])) continue;
         std::string_view rest = lines[i];
+        std::string_view word = NextWord(rest);
+        if (word == "Object" || word == "Position") {
+            if (items.empty()) return false;
+            SceneItem& item = items.back();
+            if (word == "Object") {
+                if (item.hasObject || !Number(NextWord(rest), item.layer) || item.layer < 0) return false;
+                item.objectPath = std::string(Trimmed(rest));
+                if (item.objectPath.empty()) return false;
+                item.hasObject = true;
+            } else {
+                if (item.hasPosition || !ReadTriple(rest, item.position)) return false;
+                item.hasPosition = true;
+            }
+            continue;
+        }
         SceneItem item;
-        if (NextWord(rest) != "Item" || !Number(NextWord(rest), item.type) || !Number(NextWord(rest), item.parent))
+        if (word != "Item" || !Number(NextWord(rest), item.type) || !Number(NextWord(rest), item.parent))
             return false;
         item.name = std::string(Trimmed(rest));
         if (item.name.empty() || item.parent < -1 || item.parent >= static_cast<int32_t>(items.size())) return false;
@@ -134,9 +167,31 @@ inline bool ReadScene(const char* path, std::vector<SceneItem>& items) {
     return true;
 }
 
+// The shortest text that reads back as the same double.
+inline std::string FormatNumber(double v) {
+    char buf[64];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, p) : std::string("0");
+}
+
+// Writes what ReadScene reads back; false when a line could not be written.
+inline bool WriteScene(FILE* f, const std::vector<SceneItem>& items) {
+    bool ok = std::fprintf(f, "%s\n", kSceneMagic.data()) > 0;
+    for (const SceneItem& item : items) {
+        ok = ok && std::fprintf(f, "Item %u %d %s\n", item.type, item.parent, item.name.c_str()) > 0;
+        if (item.hasObject) ok = ok && std::fprintf(f, "Object %d %s\n", item.layer, item.objectPath.c_str()) > 0;
+        if (item.hasPosition)
+            ok = ok && std::fprintf(f, "Position %s %s %s\n", FormatNumber(item.position[0]).c_str(),
+                                    FormatNumber(item.position[1]).c_str(), FormatNumber(item.position[2]).c_str()) > 0;
+    }
+    return ok;
+}
+
 struct ObjectLayer {
     int32_t number = 1;
     std::string name;
+    int32_t parent = -1;                         // index of the parent layer in the file
+    double pivot[3] = {0, 0, 0};
     std::vector<double> points;                  // x, y, z per point
     std::vector<std::vector<uint32_t>> polygons;
 };
@@ -145,29 +200,41 @@ struct ObjectLayer {
 inline bool ReadObject(const char* path, std::vector<ObjectLayer>& layers, bool* layered = nullptr) {
     std::vector<std::string> lines;
     if (!ReadLines(path, lines) || lines.empty() || lines[0] != kObjectMagic) return false;
-    bool sawLayer = false;
+    bool sawLayer = false, sawParent = false, sawPivot = false;
     for (size_t i = 1; i < lines.size(); i++) {
         if (Skipped(lines[i])) continue;
         std::string_view rest = lines[i];
         std::string_view word = NextWord(rest);
         if (word == "Layer") {
             ObjectLayer layer;
-            if (!Number(NextWord(rest), layer.number)) return false;
+            if (!Number(NextWord(rest), layer.number) || layer.number < -32768 || layer.number > 32767) return false;
             layer.name = std::string(Trimmed(rest));
             if (!layers.empty() && !sawLayer) return false;  // points before the first Layer line
             layers.push_back(std::move(layer));
             sawLayer = true;
+            sawParent = sawPivot = false;
+            continue;
+        }
+        if (word == "Parent" || word == "Pivot") {
+            if (!sawLayer) return false;
+            ObjectLayer& layer = layers.back();
+            if (word == "Parent") {
+                if (sawParent || !Number(NextWord(rest), layer.parent) || layer.parent < -1 || layer.parent > 32767 ||
+                    !Trimmed(rest).empty())
+                    return false;
+                sawParent = true;
+            } else {
+                if (sawPivot || !ReadTriple(rest, layer.pivot)) return false;
+                sawPivot = true;
+            }
             continue;
         }
         if (layers.empty()) layers.emplace_back();
         ObjectLayer& layer = layers.back();
         if (word == "Point") {
-            for (int k = 0; k < 3; k++) {
-                double v;
-                if (!Number(NextWord(rest), v)) return false;
-                layer.points.push_back(v);
-            }
-            if (!Trimmed(rest).empty()) return false;
+            double point[3];
+            if (!ReadTriple(rest, point)) return false;
+            layer.points.insert(layer.points.end(), point, point + 3);
         } else if (word == "Polygon") {
             std::vector<uint32_t> polygon;
             for (std::string_view w = NextWord(rest); !w.empty(); w = NextWord(rest)) {
@@ -203,13 +270,6 @@ inline bool ReadMotion(const char* path, std::vector<MotionKey>& keys) {
         keys.push_back(key);
     }
     return true;
-}
-
-// The shortest text that reads back as the same double.
-inline std::string FormatNumber(double v) {
-    char buf[64];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, p) : std::string("0");
 }
 
 }  // namespace textformats

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <map>
+#include <vector>
 #include "host/fileio_server.h"
 #include "host/object_record.h"
 #include "servers/text_formats.h"
@@ -21,25 +23,29 @@ void SetName(FileIOServer* record, const char* name) {
 
 const char* ItemName(const ObjectRecord* item) { return item && item->Name ? item->Name : ""; }
 
-// Writes the host's items in hierarchy order, each with its parent's index.
+// The host's items in hierarchy order, each with its parent's index, the
+// object file it was loaded from and its position.
 bool WriteScene(FILE* f) {
-    std::fprintf(f, "%s\n", textformats::kSceneMagic.data());
-    if (!gHostInterface) return true;
-    struct Seen {
-        const ObjectRecord* item;
-        int32_t index;
-    };
-    std::vector<Seen> seen;
-    auto indexOf = [&](const ObjectRecord* item) {
-        for (const Seen& s : seen)
-            if (s.item == item) return s.index;
-        return -1;
-    };
-    auto* item = static_cast<const ObjectRecord*>(gHostInterface->ObjectRoot.Next);
-    int32_t next = 0;
+    std::vector<textformats::SceneItem> items;
+    std::map<const ObjectRecord*, int32_t> indexOf;
+    auto* item = gHostInterface ? static_cast<const ObjectRecord*>(gHostInterface->ObjectRoot.Next) : nullptr;
     while (item) {
-        std::fprintf(f, "Item %u %d %s\n", item->Type, indexOf(item->Parent), ItemName(item));
-        seen.push_back({item, next++});
+        textformats::SceneItem out;
+        out.type = item->Type;
+        auto parent = indexOf.find(item->Parent);
+        out.parent = parent == indexOf.end() ? -1 : parent->second;
+        out.name = ItemName(item);
+        if (item->Path && item->Path[0] && (item->Type == OBJECT_GEOMETRIC || item->Type == OBJECT_GEOMETRIC2)) {
+            out.hasObject = true;
+            out.objectPath = item->Path;
+            out.layer = item->LayerInfo ? item->LayerInfo->number : 0;
+        }
+        if (const double* v = item->Motion.Values) {
+            out.hasPosition = true;
+            for (int k = 0; k < 3; ++k) out.position[k] = v[MOTION_POSITION + k];
+        }
+        indexOf[item] = static_cast<int32_t>(items.size());
+        items.push_back(std::move(out));
         if (item->FirstChild) {
             item = item->FirstChild;
             continue;
@@ -47,7 +53,7 @@ bool WriteScene(FILE* f) {
         while (item && !item->Next) item = item->Parent;
         if (item) item = item->Next;
     }
-    return true;
+    return textformats::WriteScene(f, items);
 }
 
 int32_t SaveScene(const char* path, int64_t, int64_t, int64_t) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 #include "host/fileio_server.h"
+#include "host/geometry.h"
+#include "host/hierarchy.h"
 #include "host/object_record.h"
 #include "servers/text_formats.h"
 
@@ -51,21 +53,12 @@ int32_t IdentifyObject(const char* path) { return textformats::FileStartsWith(pa
 int32_t IdentifyMotion(const char* path) { return textformats::FileStartsWith(path, textformats::kMotionMagic); }
 int32_t IdentifyImage(const char* path) { return textformats::FileStartsWith(path, textformats::kImageMagic); }
 
-// Reads the scene and reports each item in the load history. Making the
-// items is done through the mode's object services.
-int32_t LoadScene(const char* path, uint32_t, LoadHistory* history, int64_t, int64_t) {
-    std::vector<textformats::SceneItem> items;
-    if (!textformats::ReadScene(path, items)) return 0;
-    if (history)
-        if (auto add = ModeFunction<LoadHistoryAddLineFn>("LoadHistoryAddLine"))
-            for (const auto& item : items) add(history, ("Item " + item.name).c_str());
-    return 1;
-}
-
 using ObjectRenameFn = void (*)(ObjectRecord* object, const char* text);
 using AddPointFn = void* (*)(ObjectRecord* object, double x, double y, double z);
+using SetPointFn = int32_t (*)(void* point, double x, double y, double z);
 using AddPolygonFn = void* (*)(ObjectRecord* object, uint16_t type, int32_t count, const int32_t* indices,
                                uint16_t surface);
+using FreeObjectFn = void (*)(ObjectRecord** object);
 
 char* HostCopy(const std::string& text) {
     if (!gHostInterface || !gHostInterface->HostAlloc) return nullptr;
@@ -74,44 +67,257 @@ char* HostCopy(const std::string& text) {
     return copy;
 }
 
-// Gives the object the layer's name, its layer record (files with layers)
-// and, when the object has a geometry, the layer's points and polygons.
-void FillObject(ObjectRecord* object, const textformats::ObjectLayer& layer, int32_t index, bool layered,
-                int32_t mode) {
-    if (!layer.name.empty())
-        if (auto rename = ModeFunction<ObjectRenameFn>("QY_ObjectRename")) rename(object, layer.name.c_str());
-    if (layered && !object->LayerInfo && gHostInterface && gHostInterface->HostAlloc) {
-        auto* info = static_cast<LayerRecord*>(gHostInterface->HostAlloc(1, sizeof(LayerRecord)));
-        if (info) {
-            info->index = static_cast<int16_t>(index);
-            info->number = static_cast<int16_t>(layer.number);
-            info->parent = -1;
-            info->name = layer.name.empty() ? nullptr : HostCopy(layer.name);
-            object->LayerInfo = info;
-        }
+void HostRelease(void* block) {
+    if (block && gHostInterface && gHostInterface->HostFree) gHostInterface->HostFree(block);
+}
+
+// ---- the scene importer ----
+
+using CheckFlagsFn = int32_t (*)(void*, uint32_t, ObjectRecord**, ObjectRecord**, ObjectRecord**);
+using AddFn = int32_t (*)(ObjectRecord** out);
+using AddTypedFn = int32_t (*)(ObjectRecord** out, uint32_t type);
+using InitInfoFn = void (*)(ObjectRecord* object);
+using LoadLayerFn = int32_t (*)(ObjectRecord** object, const char* path, uint32_t a, uint32_t b, int32_t layer);
+using LayerIndexFn = int64_t (*)(const char* path, int64_t number);
+using LegalNameFn = int32_t (*)(char* name);
+using MasterListFn = int32_t (*)(ObjectRecord** given, uint32_t count, NameListEntry*** list, uint32_t* total,
+                                 NameListEntry*** newEntries, uint32_t* newCount);
+using DuplicatesFn = int32_t (*)(NameListEntry** list, uint32_t count, NameListEntry** newEntries, int32_t newCount,
+                                 LoadHistory* history);
+using ArrangeFn = int32_t (*)(uint32_t flags, int32_t count, ObjectRecord** list, ObjectRecord* anchor,
+                              ObjectRecord* previous, ObjectRecord* parent, int64_t extra);
+using AddObjectFn = int64_t (*)(ObjectRecord* parent, ObjectRecord* object);
+
+// What the importer calls, looked up once per load; false when one is missing.
+struct SceneServices {
+    CheckFlagsFn checkFlags;
+    AddTypedFn add;
+    AddFn addNull, addCamera, addSlider, addSurface;
+    InitInfoFn initInfo;
+    ObjectRenameFn rename;
+    LoadLayerFn loadLayer;
+    LayerIndexFn layerIndex;  // may be missing
+    LegalNameFn legalName;
+    MasterListFn masterList;
+    DuplicatesFn duplicates;
+    ArrangeFn arrange;
+    AddObjectFn addObject;
+    FreeObjectFn freeObject;
+    LoadHistoryAddLineFn addLine;  // may be missing
+
+    bool Bind() {
+        checkFlags = ModeFunction<CheckFlagsFn>("CheckCorvaneLoadFlags");
+        add = ModeFunction<AddTypedFn>("QY_ObjectAdd");
+        addNull = ModeFunction<AddFn>("QY_ObjectNullAdd");
+        addCamera = ModeFunction<AddFn>("QY_ObjectCameraAdd");
+        addSlider = ModeFunction<AddFn>("QY_ObjectSliderAdd");
+        addSurface = ModeFunction<AddFn>("QY_ObjectSurfaceAdd");
+        initInfo = ModeFunction<InitInfoFn>("InitObjectInfo");
+        rename = ModeFunction<ObjectRenameFn>("QY_ObjectRename");
+        loadLayer = ModeFunction<LoadLayerFn>("QY_ObjectLoadLayer");
+        layerIndex = ModeFunction<LayerIndexFn>("GetLWO2FileIndexFromLayerIndex");
+        legalName = ModeFunction<LegalNameFn>("QY_StringMakeLegalName");
+        masterList = ModeFunction<MasterListFn>("GetMasterNameList");
+        duplicates = ModeFunction<DuplicatesFn>("CheckDuplicateObjectNames");
+        arrange = ModeFunction<ArrangeFn>("ArrangeObjects");
+        addObject = ModeFunction<AddObjectFn>("AddObject");
+        freeObject = ModeFunction<FreeObjectFn>("QY_FreeObject");
+        addLine = ModeFunction<LoadHistoryAddLineFn>("LoadHistoryAddLine");
+        return checkFlags && add && addNull && addCamera && addSlider && addSurface && initInfo && rename &&
+               loadLayer && legalName && masterList && duplicates && arrange && addObject && freeObject;
     }
-    if (!object->Geometry) return;
-    auto addPoint = ModeFunction<AddPointFn>("QY_AddPoint");
-    auto addPolygon = ModeFunction<AddPolygonFn>("QY_AddPolygon");
-    if (!addPoint) return;
-    for (size_t i = 0; i + 2 < layer.points.size(); i += 3)
-        addPoint(object, layer.points[i], layer.points[i + 1], layer.points[i + 2]);
-    if (!addPolygon || mode == OBJECT_LOAD_POINTS) return;
-    for (const auto& polygon : layer.polygons) {
-        std::vector<int32_t> indices(polygon.begin(), polygon.end());
-        addPolygon(object, 0, static_cast<int32_t>(indices.size()), indices.data(), 0);
+};
+
+// A record of the item's type; NULL when none could be made.
+ObjectRecord* MakeRecord(const SceneServices& x, const textformats::SceneItem& item) {
+    ObjectRecord* record = nullptr;
+    int32_t made = 0;
+    switch (item.type) {
+    case OBJECT_NULL: made = x.addNull(&record); break;
+    case OBJECT_CAMERA: made = x.addCamera(&record); break;
+    case OBJECT_SLIDER: made = x.addSlider(&record); break;
+    case OBJECT_SURFACE: made = x.addSurface(&record); break;
+    default:
+        made = x.add(&record, item.type);
+        if (made && record) x.initInfo(record);
+        break;
+    }
+    if (!made || !record) return nullptr;
+    x.rename(record, item.name.c_str());
+    if (item.hasObject) {
+        // The file's layer by its number, as the host's layer table gives it.
+        int32_t index = item.layer > 0 && x.layerIndex
+                            ? static_cast<int32_t>(x.layerIndex(item.objectPath.c_str(), item.layer)) : 0;
+        x.loadLayer(&record, item.objectPath.c_str(), 0, 0, index);  // a file not found leaves the record without geometry
+    }
+    if (item.hasPosition && record->Motion.Values)
+        for (int k = 0; k < 3; ++k) record->Motion.Values[MOTION_POSITION + k] = item.position[k];
+    return record;
+}
+
+void ReleaseNameList(NameListEntry** list, uint32_t count) {
+    for (uint32_t i = 0; list && i < count; ++i) {
+        if (!list[i]) continue;
+        HostRelease(list[i]->Name);
+        HostRelease(list[i]->Extra);
+        HostRelease(list[i]);
+    }
+    HostRelease(list);
+}
+
+// Legal names, then unique ones in one pass over the master name list.
+bool NameRecords(const SceneServices& x, std::vector<ObjectRecord*>& records, LoadHistory* history) {
+    for (ObjectRecord* record : records) {
+        std::string name = record->Name ? record->Name : "";
+        std::vector<char> legal(name.begin(), name.end());
+        legal.push_back('\0');
+        x.legalName(legal.data());
+        if (name != legal.data()) x.rename(record, legal.data());
+    }
+    NameListEntry** list = nullptr;
+    NameListEntry** added = nullptr;
+    uint32_t count = 0, addedCount = 0;
+    if (!x.masterList(records.data(), static_cast<uint32_t>(records.size()), &list, &count, &added, &addedCount)) {
+        ReleaseNameList(list, count);
+        HostRelease(added);
+        return false;
+    }
+    x.duplicates(list, count, added, static_cast<int32_t>(addedCount), history);
+    for (uint32_t i = 0; added && i < addedCount; ++i) {
+        NameListEntry* entry = added[i];
+        auto* record = entry ? static_cast<ObjectRecord*>(entry->Item) : nullptr;
+        if (record && entry->Name && (!record->Name || std::strcmp(record->Name, entry->Name) != 0))
+            x.rename(record, entry->Name);
+    }
+    ReleaseNameList(list, count);
+    HostRelease(added);
+    return true;
+}
+
+void Count(const ObjectRecord* record) {
+    HostInterface* h = gHostInterface;
+    ++h->ItemCount;
+    if (record->Type == OBJECT_CAMERA) ++h->CameraCount;
+    if (record->Type == OBJECT_NULL) ++h->NullCount;
+    if (const ObjectGeometry* geometry = record->Geometry) {
+        ++h->ObjectCount;
+        h->PointTotal += geometry->PointCount;
+        h->PolygonTotal += geometry->PolygonTotal;
     }
 }
 
+// The whole file is read and checked first; then the items are made, named
+// and linked: children under their parents, the top level where the mode's
+// placement says. Nothing is linked when anything fails.
+int32_t LoadScene(const char* path, uint32_t flags, LoadHistory* history, int64_t, int64_t) {
+    std::vector<textformats::SceneItem> items;
+    if (!textformats::ReadScene(path, items) || !gHostInterface) return 0;
+    SceneServices x{};
+    if (!x.Bind()) return 0;
+    auto* root = reinterpret_cast<ObjectRecord*>(&gHostInterface->ObjectRoot);
+    ObjectRecord* anchor = root;
+    while (anchor->Next) anchor = anchor->Next;
+    ObjectRecord* previous = nullptr;
+    ObjectRecord* parent = nullptr;
+    x.checkFlags(nullptr, flags, &anchor, &previous, &parent);
+
+    std::vector<ObjectRecord*> records;
+    auto releaseAll = [&] {
+        for (ObjectRecord* r : records) x.freeObject(&r);
+        return 0;
+    };
+    for (const auto& item : items) {
+        ObjectRecord* record = MakeRecord(x, item);
+        if (!record) return releaseAll();
+        records.push_back(record);
+        if (history && x.addLine) x.addLine(history, ("Item " + item.name).c_str());
+    }
+    if (!NameRecords(x, records, history)) return releaseAll();
+
+    std::vector<ObjectRecord*> top;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].parent < 0) top.push_back(records[i]);
+    top.push_back(nullptr);
+    if (!x.arrange(flags, static_cast<int32_t>(top.size() - 1), top.data(), anchor, previous, parent, 0))
+        return releaseAll();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].parent >= 0) x.addObject(records[static_cast<size_t>(items[i].parent)], records[i]);
+    for (const ObjectRecord* record : records) Count(record);
+    return 1;
+}
+
+// ---- the object loader ----
+
+// Gives the object its layer record (files with layers), its path and file
+// name, the layer's name and, honouring the load mode, its geometry.
+bool FillObject(ObjectRecord* object, const char* path, const textformats::ObjectLayer& layer, int32_t index,
+                bool layered, int32_t mode) {
+    if (mode == OBJECT_LOAD_REPLACE)
+        if (auto release = ModeFunction<FreeObjectFn>("QY_FreeObjectGeometryOnly")) release(&object);
+    if (mode == OBJECT_LOAD_REPLACE_KEEP_SURFACES)
+        if (auto release = ModeFunction<FreeObjectFn>("QY_FreeObjectGeometryOnlyKeepSurfaces")) release(&object);
+    if (!object->Geometry) {
+        object->Geometry = static_cast<ObjectGeometry*>(gHostInterface->HostAlloc(1, sizeof(ObjectGeometry)));
+        if (!object->Geometry) return false;
+    }
+    auto renamePath = ModeFunction<ObjectRenameFn>("QY_ObjectRenamePath");
+    auto renameFile = ModeFunction<ObjectRenameFn>("QY_ObjectRenameFile");
+    if (renamePath) renamePath(object, path);
+    if (renameFile) {
+        const char* name = path;
+        for (const char* p = path; *p; ++p)
+            if (*p == '/' || *p == '\\') name = p + 1;
+        renameFile(object, name);
+    }
+    if (!layer.name.empty())
+        if (auto rename = ModeFunction<ObjectRenameFn>("QY_ObjectRename")) rename(object, layer.name.c_str());
+    if (layered && !object->LayerInfo) {
+        auto* info = static_cast<LayerRecord*>(gHostInterface->HostAlloc(1, sizeof(LayerRecord)));
+        if (!info) return false;
+        info->index = static_cast<int16_t>(index);
+        info->number = static_cast<int16_t>(layer.number);
+        info->parent = static_cast<int16_t>(layer.parent);
+        for (int k = 0; k < 3; ++k) info->pivot[k] = layer.pivot[k];
+        info->name = nullptr;
+        if (!layer.name.empty() && !(info->name = HostCopy(layer.name))) {
+            HostRelease(info);
+            return false;
+        }
+        object->LayerInfo = info;
+    }
+    auto addPoint = ModeFunction<AddPointFn>("QY_AddPoint");
+    auto setPoint = ModeFunction<SetPointFn>("QY_SetPoint");
+    auto addPolygon = ModeFunction<AddPolygonFn>("QY_AddPolygon");
+    if (!addPoint || !setPoint || !addPolygon) return false;
+    ObjectGeometry* geometry = object->Geometry;
+    for (size_t i = 0; i + 2 < layer.points.size(); i += 3) {
+        const double* p = &layer.points[i];
+        uint32_t n = static_cast<uint32_t>(i / 3);
+        // Points only: the points the object has move, the others are added.
+        if (mode == OBJECT_LOAD_POINTS && geometry->Points && n < geometry->PointCount && geometry->Points[n]) {
+            setPoint(geometry->Points[n], p[0], p[1], p[2]);
+        } else if (!addPoint(object, p[0], p[1], p[2])) {
+            return false;
+        }
+    }
+    if (mode == OBJECT_LOAD_POINTS) return true;
+    for (const auto& polygon : layer.polygons) {
+        std::vector<int32_t> indices(polygon.begin(), polygon.end());
+        if (!addPolygon(object, 0, static_cast<int32_t>(indices.size()), indices.data(), 0)) return false;
+    }
+    return true;
+}
+
 // The number of layers the file holds (1 for a file without layers); 0 for
-// a file it cannot read or a layer it does not hold.
+// a file it cannot read, a layer it does not hold, or a fill that failed.
 int32_t LoadObject(ObjectRecord** object, const char* path, uint32_t, uint32_t, int32_t mode, FileIOServer*,
                    int32_t layer, int64_t) {
     std::vector<textformats::ObjectLayer> layers;
     bool layered = false;
-    if (!textformats::ReadObject(path, layers, &layered)) return 0;
+    if (!gHostInterface || !textformats::ReadObject(path, layers, &layered)) return 0;
     if (layer < 0 || layer >= static_cast<int32_t>(layers.size())) return 0;
-    if (object && *object) FillObject(*object, layers[layer], layer, layered, mode);
+    if (object && *object && !FillObject(*object, path, layers[static_cast<size_t>(layer)], layer, layered, mode))
+        return 0;
     return static_cast<int32_t>(layers.size());
 }
 

@@ -1,0 +1,189 @@
+// The mode started in the stand-in host with the sample servers of the IO
+// folder, a scratch folder for the files it loads, and helpers to add fake
+// import servers and to read and check the scene.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+#include "files/loading.h"
+#include "files/servers.h"
+#include "host/fileio_server.h"
+#include "host/geometry.h"
+#include "host/object_record.h"
+#include "hostsim/sim_host.h"
+#include "mode/host.h"
+#include "mode/info_history.h"
+#include "mode/mode_globals.h"
+#include "mode/shell.h"
+#include "objects/objects.h"
+
+class LoadingTest : public ::testing::Test {
+protected:
+    sim::Host& host = sim::Host::Get();
+    std::string dir;
+
+    void SetUp() override {
+        host.Reset();
+        Prepare();
+        ASSERT_TRUE(host.StartMode(&InitMode));
+        char tmpl[] = "/tmp/filemode_load_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        host.calls.clear();
+        host.output.clear();
+        host.boxes.clear();
+    }
+    void TearDown() override {
+        host.ShutdownMode();
+        host.Close();
+        EXPECT_EQ(host.LiveBlocks(), 0u);
+        std::string cmd = "rm -rf '" + dir + "'";
+        [[maybe_unused]] int rc = std::system(cmd.c_str());
+    }
+    // Runs before the mode starts (a test's own host set-up).
+    virtual void Prepare() {}
+
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    std::string Write(const std::string& name, const std::string& text) const {
+        std::string path = Path(name);
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    // A flat object file: three points, one triangle.
+    std::string Box(const std::string& name = "box.tob") const {
+        return Write(name, "TEXTOBJECT 1\nPoint 0 0 0\nPoint 1 0 0\nPoint 0 1 0\nPolygon 0 1 2\n");
+    }
+
+    HostInterface* H() const { return host.iface; }
+    ObjectRecord* First() const { return static_cast<ObjectRecord*>(host.iface->ObjectRoot.Next); }
+    ObjectRecord* Current() const { return host.iface->CurrentItem ? host.iface->CurrentItem->Data : nullptr; }
+
+    // The hierarchy: one line per item, two blanks a level, "Name (type)".
+    std::vector<std::string> Tree() const {
+        std::vector<std::string> lines;
+        std::function<void(ObjectRecord*, int)> walk = [&](ObjectRecord* o, int depth) {
+            for (; o; o = o->Next) {
+                lines.push_back(std::string(static_cast<size_t>(depth) * 2, ' ') + (o->Name ? o->Name : "(none)") +
+                                " (" + std::to_string(o->Type) + ")");
+                walk(o->FirstChild, depth + 1);
+            }
+        };
+        walk(First(), 0);
+        return lines;
+    }
+
+    // Every link agrees with its neighbours, each parent counts its
+    // children, and ItemCount counts the items: no half-linked hierarchy.
+    void ExpectWhole(bool countItems = true) const {
+        uint32_t items = 0;
+        std::set<const ObjectRecord*> seen;
+        std::function<void(ObjectRecord*, ObjectRecord*)> walk = [&](ObjectRecord* first, ObjectRecord* parent) {
+            ObjectRecord* prev = nullptr;
+            int32_t children = 0;
+            for (ObjectRecord* o = first; o; o = o->Next) {
+                ASSERT_TRUE(seen.insert(o).second) << "an item linked twice";
+                EXPECT_EQ(o->Prev, prev) << (o->Name ? o->Name : "?");
+                EXPECT_EQ(o->Parent, parent) << (o->Name ? o->Name : "?");
+                EXPECT_TRUE(host.Owns(o));
+                ++items;
+                ++children;
+                walk(o->FirstChild, o);
+                prev = o;
+            }
+            if (parent) {
+                EXPECT_EQ(parent->ChildCount, children) << (parent->Name ? parent->Name : "?");
+            }
+        };
+        walk(First(), nullptr);
+        if (countItems) {
+            EXPECT_EQ(H()->ItemCount, items);
+        }
+    }
+
+    ObjectRecord* Find(const std::string& name) const {
+        std::function<ObjectRecord*(ObjectRecord*)> walk = [&](ObjectRecord* o) -> ObjectRecord* {
+            for (; o; o = o->Next) {
+                if (o->Name && name == o->Name) return o;
+                if (ObjectRecord* f = walk(o->FirstChild)) return f;
+            }
+            return nullptr;
+        };
+        return walk(First());
+    }
+
+    // A fake import server asked before the sample ones, released at shutdown.
+    FileIOServer* AddImport(uint32_t type, uint32_t flags, const char* name, IdentifyFileFn identify,
+                            FileCallback load) {
+        auto* s = static_cast<FileIOServer*>(HostAllocBlock(1, sizeof(FileIOServer)));
+        FileIOServer* head = &gFileServerTable->ImportHead;
+        s->Next = head->Next;
+        s->Prev = head;
+        if (head->Next) head->Next->Prev = s;
+        head->Next = s;
+        s->Type = type;
+        s->Flags = flags;
+        std::snprintf(s->Name, sizeof s->Name, "%s", name);
+        s->IdentifyFile = identify;
+        s->LoadFile = load;
+        ++gFileServerTable->ImportCount;
+        return s;
+    }
+
+    // The boxes shown, without the blanks that pad a line before " | ".
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> out;
+        for (std::string b : host.boxes) {
+            for (size_t at; (at = b.find("  |")) != std::string::npos;) b.erase(at, 1);
+            while (!b.empty() && b.back() == ' ') b.pop_back();
+            out.push_back(b);
+        }
+        return out;
+    }
+
+    size_t Calls(const std::string& prefix) const { return host.CountCalls(prefix); }
+    std::vector<std::string> CallsStartingWith(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const auto& c : host.calls)
+            if (c.compare(0, prefix.size(), prefix) == 0) out.push_back(c);
+        return out;
+    }
+    std::vector<std::string> History() const {
+        std::vector<std::string> lines;
+        const InfoHistory* h = host.iface->InfoHistoryList;
+        for (uint32_t i = 0; h && h->Lines && i < h->Count; ++i)
+            lines.push_back("[" + std::to_string(h->Lines[i]->Kind) + "] " + h->Lines[i]->Text);
+        return lines;
+    }
+    // Output lines starting with a prefix.
+    std::vector<std::string> Printed(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const auto& l : host.output)
+            if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l);
+        return out;
+    }
+    int64_t Run(const std::string& line) {
+        std::vector<std::string> words;
+        std::string word;
+        bool quoted = false;
+        for (char c : line) {
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (c == ' ' && !quoted) {
+                if (!word.empty()) words.push_back(word);
+                word.clear();
+            } else {
+                word += c;
+            }
+        }
+        if (!word.empty()) words.push_back(word);
+        std::vector<std::string> args(words.begin() + 1, words.end());
+        size_t at = line.find(' ');
+        return sim::Commands().at(words[0]).fn(host, args, at == std::string::npos ? "" : line.substr(at + 1));
+    }
+};
