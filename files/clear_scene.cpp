@@ -84,6 +84,11 @@ int32_t ClearScene(uint32_t flags) {
     if (iOut) *iOut = kLastFrame;
     gHost->ObjectCount = 0;
     gHost->NullCount = 0;
+    // The geometry totals go with the objects freed (no camera has any).
+    if (flags & (CLEAR_KEEP_CAMERA | CLEAR_ALL)) {
+        gHost->PointTotal = 0;
+        gHost->PolygonTotal = 0;
+    }
     if ((flags & CLEAR_ADD_CAMERA) && (flags & CLEAR_ALL) && !(flags & CLEAR_KEEP_CAMERA)) {
         auto** first = reinterpret_cast<ObjectRecord**>(&gHost->ObjectRoot.Next);
         if (!*first && QY_ObjectCameraAdd(first) && *first) {

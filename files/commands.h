@@ -21,5 +21,7 @@ int64_t CorvaneSaveMotion();
 void RePositionObject(ObjectRecord* object, double* offset);
 // Shows the last lines of the load history in the Scene Status panel.
 void LoadHistoryDisplay(int64_t word, LoadHistory* history);
+// Shutdown: the host's UpdatePivotPoint is looked up again after a restart.
+void ForgetPivotUpdater();
 // Releases the key data of a motion record; the host's FreeKeys result.
 int32_t FreeKeyData(void* motion);

@@ -28,11 +28,13 @@ void History(const char* line, int32_t kind) {
     if (gHost) InfoHistoryAddLine(gHost->InfoHistoryList, line, kind, 0);
 }
 
-// The host's UpdatePivotPoint, looked up once for each host.
+// The host's UpdatePivotPoint is looked up at its first use and kept until
+// the mode shuts down.
+bool gPivotUpdaterBound = false;
+
 void* PivotUpdater() {
-    static HostInterface* boundFor = nullptr;
-    if (boundFor != gHost) {
-        boundFor = gHost;
+    if (!gPivotUpdaterBound) {
+        gPivotUpdaterBound = true;
         BindLazyName("UpdatePivotPoint");
     }
     return reinterpret_cast<void*>(UpdatePivotPoint);
@@ -55,6 +57,11 @@ int32_t AsSibling(const char* p, ObjectRecord** o, FileIOServer* s, int32_t m, i
 }
 
 }  // namespace
+
+void ForgetPivotUpdater() {
+    gPivotUpdaterBound = false;
+    UpdatePivotPoint = nullptr;
+}
 
 void ApplyLayerPivot(ObjectRecord* object) {
     if (!object) return;

@@ -363,6 +363,7 @@ void ModeShutdown() {
     // tables above are gone.
     ScriptsShutdown();
     FreeModeEvalStacks();
+    ForgetPivotUpdater();
     for (auto& handle : FileCommandHandles) handle = nullptr;
     gStartedUp = false;
 }
