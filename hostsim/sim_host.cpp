@@ -254,7 +254,7 @@ void Host::Reset() {
     iface->GlobalDataList = &globalData;
     SetApplicationDirectory(appDir_);
     // Blocks of an earlier host are forgotten, not freed: their owner is gone.
-    blocks_.clear();
+    blocks_.Clear();
     allocations_ = 0;
     failAt_ = 0;
     symbols_.clear();
@@ -339,36 +339,34 @@ void* Host::Alloc(uint64_t count, uint64_t size) {
     uint64_t bytes = count * size;
     if (size && bytes / size != count) return nullptr;
     void* block = std::calloc(1, bytes ? bytes : 1);
-    if (block) blocks_[block] = bytes;
+    if (block) blocks_.Put(block, bytes);
     return block;
 }
 
 void Host::Free(void* block) {
     if (!block) return;
-    auto it = blocks_.find(block);
-    if (it == blocks_.end()) {
+    if (!blocks_.Erase(block)) {
         std::fprintf(stderr, "hostsim: HostFree of a block the host did not allocate\n");
         std::abort();
     }
-    blocks_.erase(it);
     std::free(block);
 }
 
 void* Host::Realloc(void* block, uint64_t size) {
     if (!block) return Alloc(1, size);
-    auto it = blocks_.find(block);
-    if (it == blocks_.end()) {
+    const uint64_t* known = blocks_.Find(block);
+    if (!known) {
         std::fprintf(stderr, "hostsim: HostRealloc of a block the host did not allocate\n");
         std::abort();
     }
     ++allocations_;
     if (failAt_ > 0 && --failAt_ == 0) return nullptr;  // the block stays as it was
-    uint64_t old = it->second;
+    uint64_t old = *known;
     void* grown = std::realloc(block, size ? size : 1);
     if (!grown) return nullptr;
     if (size > old) std::memset(static_cast<char*>(grown) + old, 0, size - old);
-    blocks_.erase(it);
-    blocks_[grown] = size;
+    blocks_.Erase(block);
+    blocks_.Put(grown, size);
     return grown;
 }
 

@@ -61,9 +61,9 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 #include "host/host_interface.h"
+#include "hostsim/sim_block_table.h"
 
 namespace sim {
 
@@ -124,8 +124,8 @@ public:
     void* Alloc(uint64_t count, uint64_t size);
     void Free(void* block);
     void* Realloc(void* block, uint64_t size);
-    size_t LiveBlocks() const { return blocks_.size(); }
-    bool Owns(const void* block) const { return blocks_.count(const_cast<void*>(block)) != 0; }
+    size_t LiveBlocks() const { return blocks_.Size(); }
+    bool Owns(const void* block) const { return blocks_.Find(block) != nullptr; }
     // Fail the n-th allocation from now (1: the next one); 0 switches it off.
     void FailAllocation(int n) { failAt_ = n; }
     uint64_t AllocationCount() const { return allocations_; }
@@ -213,7 +213,7 @@ public:
 
 private:
     void InstallCoreServices();
-    std::unordered_map<void*, uint64_t> blocks_;  // constant time per block
+    BlockTable blocks_;
     uint64_t allocations_ = 0;
     int failAt_ = 0;
     std::map<std::string, void*> symbols_;

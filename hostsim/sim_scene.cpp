@@ -21,8 +21,8 @@ constexpr int kMotionValues = 16;  // the motion value record: at least 13 doubl
 struct SceneState {
     bool refuse = false;
     std::map<uint32_t, std::vector<void*>> ids;  // list number -> records (index - 1)
-    std::map<const ObjectRecord*, std::string> tools;
-    std::map<const ObjectRecord*, std::string> drawModes;
+    std::unordered_map<const ObjectRecord*, std::string> tools;
+    std::unordered_map<const ObjectRecord*, std::string> drawModes;
     std::vector<std::unique_ptr<HostItem>> items;  // the host's own item records
     HostItem* lastItem = nullptr;                   // the item chain's tail, when known
     std::unordered_map<const ObjectRecord*, ObjectRecord*> lastChild;  // AddObject's last child, when known
@@ -72,6 +72,8 @@ void IDMasterListItemDelete(void*, uint32_t listNumber, uint32_t index) {
     // The host forgets the record's item with its registration.
     auto* record = static_cast<ObjectRecord*>(list[index - 1]);
     list[index - 1] = nullptr;
+    State().tools.erase(record);
+    State().drawModes.erase(record);
     HostInterface* iface = h.iface;
     for (HostItem* item = iface->ItemRoot.Next; item; item = item->Next) {
         if (item->Data == record) {

@@ -34,23 +34,41 @@ inline constexpr std::string_view kObjectMagic = "TEXTOBJECT 1";
 inline constexpr std::string_view kMotionMagic = "TEXTMOTION 1";
 inline constexpr std::string_view kImageMagic = "TEXTIMAGE 1";
 
-// The file's lines without their line ends; false when it cannot be read.
-inline bool ReadLines(const char* path, std::vector<std::string>& lines) {
+// A file's lines without their line ends (CR characters dropped), viewing
+// the text they were read from.
+struct Lines {
+    std::string text;
+    std::vector<std::string_view> lines;
+    size_t size() const { return lines.size(); }
+    bool empty() const { return lines.empty(); }
+    std::string_view operator[](size_t i) const { return lines[i]; }
+};
+
+// False when the file cannot be read.
+inline bool ReadLines(const char* path, Lines& out) {
     if (!path || !*path) return false;
     FILE* f = std::fopen(path, "rb");
     if (!f) return false;
-    std::string line;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else if (c != '\r') {
-            line += static_cast<char>(c);
+    char chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
+        for (size_t from = 0; from < n;) {
+            size_t cr = from;
+            while (cr < n && chunk[cr] != '\r') ++cr;
+            out.text.append(chunk + from, cr - from);
+            from = cr + 1;
         }
     }
-    if (!line.empty()) lines.push_back(line);
     std::fclose(f);
+    std::string_view rest = out.text;
+    while (!rest.empty()) {
+        size_t end = rest.find('\n');
+        if (end == std::string_view::npos) {
+            out.lines.push_back(rest);
+            break;
+        }
+        out.lines.push_back(rest.substr(0, end));
+        rest.remove_prefix(end + 1);
+    }
     return true;
 }
 
@@ -113,7 +131,7 @@ inline std::string_view Trimmed(std::string_view s) {
     return s.substr(a, b - a + 1);
 }
 
-inline bool Skipped(const std::string& line) {
+inline bool Skipped(std::string_view line) {
     std::string_view t = Trimmed(line);
     return t.empty() || t[0] == '#';
 }
@@ -137,7 +155,7 @@ inline bool ReadTriple(std::string_view rest, double* out) {
 }
 
 inline bool ReadScene(const char* path, std::vector<SceneItem>& items) {
-    std::vector<std::string> lines;
+    Lines lines;
     if (!ReadLines(path, lines) || lines.empty() || lines[0] != kSceneMagic) return false;
     for (size_t i = 1; i < lines.size(); i++) {
         if (Skipped(lines[i])) continue;
@@ -198,7 +216,7 @@ struct ObjectLayer {
 
 // `layered` (when given) tells whether the file has Layer lines.
 inline bool ReadObject(const char* path, std::vector<ObjectLayer>& layers, bool* layered = nullptr) {
-    std::vector<std::string> lines;
+    Lines lines;
     if (!ReadLines(path, lines) || lines.empty() || lines[0] != kObjectMagic) return false;
     bool sawLayer = false, sawParent = false, sawPivot = false;
     for (size_t i = 1; i < lines.size(); i++) {
@@ -258,7 +276,7 @@ struct MotionKey {
 };
 
 inline bool ReadMotion(const char* path, std::vector<MotionKey>& keys) {
-    std::vector<std::string> lines;
+    Lines lines;
     if (!ReadLines(path, lines) || lines.empty() || lines[0] != kMotionMagic) return false;
     for (size_t i = 1; i < lines.size(); i++) {
         if (Skipped(lines[i])) continue;

@@ -2,6 +2,7 @@
 // formats, a motion server and an image server that only recognises its
 // files. Built against host/ alone.
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 #include "host/fileio_server.h"
@@ -128,8 +129,33 @@ struct SceneServices {
     }
 };
 
-// A record of the item's type; NULL when none could be made.
-ObjectRecord* MakeRecord(const SceneServices& x, const textformats::SceneItem& item) {
+// The counters a scene's records raise once they are linked.
+struct Tally {
+    uint32_t items = 0, cameras = 0, nulls = 0, objects = 0, points = 0, polygons = 0;
+    void Add(const ObjectRecord* record) {
+        ++items;
+        if (record->Type == OBJECT_CAMERA) ++cameras;
+        if (record->Type == OBJECT_NULL) ++nulls;
+        if (const ObjectGeometry* geometry = record->Geometry) {
+            ++objects;
+            points += geometry->PointCount;
+            polygons += geometry->PolygonTotal;
+        }
+    }
+    void AddToHost() const {
+        HostInterface* h = gHostInterface;
+        h->ItemCount += items;
+        h->CameraCount += cameras;
+        h->NullCount += nulls;
+        h->ObjectCount += objects;
+        h->PointTotal += points;
+        h->PolygonTotal += polygons;
+    }
+};
+
+// A record of the item's type with its name made legal (`name` keeps it);
+// NULL when none could be made.
+ObjectRecord* MakeRecord(const SceneServices& x, const textformats::SceneItem& item, std::string& name) {
     ObjectRecord* record = nullptr;
     int32_t made = 0;
     switch (item.type) {
@@ -143,7 +169,12 @@ ObjectRecord* MakeRecord(const SceneServices& x, const textformats::SceneItem& i
         break;
     }
     if (!made || !record) return nullptr;
-    x.rename(record, item.name.c_str());
+    // Legal here; unique for all records at once later.
+    std::vector<char> legal(item.name.begin(), item.name.end());
+    legal.push_back('\0');
+    x.legalName(legal.data());
+    name = legal.data();
+    x.rename(record, name.c_str());
     if (item.hasObject) {
         // The file's layer by its number, as the host's layer table gives it.
         int32_t index = item.layer > 0 && x.layerIndex
@@ -165,15 +196,10 @@ void ReleaseNameList(NameListEntry** list, uint32_t count) {
     HostRelease(list);
 }
 
-// Legal names, then unique ones in one pass over the master name list.
-bool NameRecords(const SceneServices& x, std::vector<ObjectRecord*>& records, LoadHistory* history) {
-    for (ObjectRecord* record : records) {
-        std::string name = record->Name ? record->Name : "";
-        std::vector<char> legal(name.begin(), name.end());
-        legal.push_back('\0');
-        x.legalName(legal.data());
-        if (name != legal.data()) x.rename(record, legal.data());
-    }
+// Unique names for all the records in one pass over the master name list;
+// `names` holds each record's present name.
+bool NameRecords(const SceneServices& x, std::vector<ObjectRecord*>& records, const std::vector<std::string>& names,
+                 LoadHistory* history) {
     NameListEntry** list = nullptr;
     NameListEntry** added = nullptr;
     uint32_t count = 0, addedCount = 0;
@@ -183,27 +209,17 @@ bool NameRecords(const SceneServices& x, std::vector<ObjectRecord*>& records, Lo
         return false;
     }
     x.duplicates(list, count, added, static_cast<int32_t>(addedCount), history);
+    std::map<const ObjectRecord*, size_t> indexOf;
+    for (size_t i = 0; i < records.size(); ++i) indexOf[records[i]] = i;
     for (uint32_t i = 0; added && i < addedCount; ++i) {
         NameListEntry* entry = added[i];
-        auto* record = entry ? static_cast<ObjectRecord*>(entry->Item) : nullptr;
-        if (record && entry->Name && (!record->Name || std::strcmp(record->Name, entry->Name) != 0))
-            x.rename(record, entry->Name);
+        auto at = entry ? indexOf.find(static_cast<const ObjectRecord*>(entry->Item)) : indexOf.end();
+        if (at != indexOf.end() && entry->Name && names[at->second] != entry->Name)
+            x.rename(records[at->second], entry->Name);
     }
     ReleaseNameList(list, count);
     HostRelease(added);
     return true;
-}
-
-void Count(const ObjectRecord* record) {
-    HostInterface* h = gHostInterface;
-    ++h->ItemCount;
-    if (record->Type == OBJECT_CAMERA) ++h->CameraCount;
-    if (record->Type == OBJECT_NULL) ++h->NullCount;
-    if (const ObjectGeometry* geometry = record->Geometry) {
-        ++h->ObjectCount;
-        h->PointTotal += geometry->PointCount;
-        h->PolygonTotal += geometry->PolygonTotal;
-    }
 }
 
 // The whole file is read and checked first; then the items are made, named
@@ -222,17 +238,20 @@ int32_t LoadScene(const char* path, uint32_t flags, LoadHistory* history, int64_
     x.checkFlags(nullptr, flags, &anchor, &previous, &parent);
 
     std::vector<ObjectRecord*> records;
+    std::vector<std::string> names(items.size());
+    Tally tally;
     auto releaseAll = [&] {
         for (ObjectRecord* r : records) x.freeObject(&r);
         return 0;
     };
     for (const auto& item : items) {
-        ObjectRecord* record = MakeRecord(x, item);
+        ObjectRecord* record = MakeRecord(x, item, names[records.size()]);
         if (!record) return releaseAll();
         records.push_back(record);
+        tally.Add(record);
         if (history && x.addLine) x.addLine(history, ("Item " + item.name).c_str());
     }
-    if (!NameRecords(x, records, history)) return releaseAll();
+    if (!NameRecords(x, records, names, history)) return releaseAll();
 
     std::vector<ObjectRecord*> top;
     for (size_t i = 0; i < items.size(); ++i)
@@ -242,7 +261,7 @@ int32_t LoadScene(const char* path, uint32_t flags, LoadHistory* history, int64_
         return releaseAll();
     for (size_t i = 0; i < items.size(); ++i)
         if (items[i].parent >= 0) x.addObject(records[static_cast<size_t>(items[i].parent)], records[i]);
-    for (const ObjectRecord* record : records) Count(record);
+    tally.AddToHost();
     return 1;
 }
 

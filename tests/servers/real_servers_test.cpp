@@ -121,6 +121,13 @@ TEST(SampleServers, LoadServeAndShutDownThroughTheHost) {
     EXPECT_EQ(loaded->LayerInfo->number, 3);
     EXPECT_EQ(loaded->LayerInfo->index, 1);
     EXPECT_STREQ(loaded->LayerInfo->name, "Arm");
+    // A record without geometry gets an empty one; the path as given.
+    ASSERT_NE(loaded->Geometry, nullptr);
+    EXPECT_STREQ(loaded->Path, object.c_str());
+    EXPECT_STREQ(loaded->File, "robot.tob");
+    host.Free(loaded->Geometry);
+    host.Free(loaded->Path);
+    host.Free(loaded->File);
     host.Free(loaded->LayerInfo->name);
     host.Free(loaded->LayerInfo);
     host.Free(loaded->Name);
