@@ -122,6 +122,7 @@ void LoadDefaultScene() {
     RebindName("iLoad_History");
     RebindName("SceneLoadCorvane");
     RebindName("UpdateQYInterface");
+    const int32_t kept = iLoad_History ? *iLoad_History : 0;
     std::string folder = Folder(std::string(gHost->BaseDirectory));
     std::string name;
     if (!FirstScene(folder + kText.ScenesFolder, name)) {
@@ -132,7 +133,6 @@ void LoadDefaultScene() {
     std::string path = folder + kText.ScenesFolder + name;
     // A cut path would name another file.
     if (path.size() >= MODE_PATH_SIZE) return;
-    int32_t kept = iLoad_History ? *iLoad_History : 0;
     if (iLoad_History) *iLoad_History = 0;
     if (SceneLoadCorvane) SceneLoadCorvane(path.c_str(), kDefaultSceneFlags, 0);
     Refresh(kRefreshDefaultScene);

@@ -234,12 +234,13 @@ TEST_F(ObjectLoadTest, ALayerFailingMidwayKeepsTheLayersBefore) {
 // The family: each wrapper's mode and layer, its option words, and whether
 // it notifies; servers without the object-loader flag are not asked.
 TEST_F(ObjectLoadTest, TheObjectLoadFamilyAgainstARecordingLoader) {
-    FileIOServer* skipped = AddImport(SERVER_IMPORT_OBJECT, SERVER_ACTIVE, "Not A Loader", IdentifyFake,
-                                      reinterpret_cast<FileCallback>(&RecordingLoader));
-    FileIOServer* loader = AddImport(SERVER_IMPORT_OBJECT, SERVER_OBJECT_LOADER, "Inactive Loader", IdentifyFake,
-                                     reinterpret_cast<FileCallback>(&RecordingLoader));
-    (void)skipped;
-    (void)loader;
+    // Asked in this order: an active server that is no object loader (never
+    // asked), then an inactive object loader (asked).
+    AddImport(SERVER_IMPORT_OBJECT, SERVER_OBJECT_LOADER, "Inactive Loader", IdentifyFake,
+              reinterpret_cast<FileCallback>(&RecordingLoader));
+    AddImport(SERVER_IMPORT_OBJECT, SERVER_ACTIVE, "Not A Loader", IdentifyFake,
+              reinterpret_cast<FileCallback>(&RecordingLoader));
+    ASSERT_STREQ(gFileServerTable->ImportHead.Next->Name, "Not A Loader");
     gFailAt = -1;
     std::string path = Write("o.fake", "");
     const char* p = path.c_str();
