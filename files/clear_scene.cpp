@@ -6,6 +6,7 @@
 #include "files/loading.h"
 #include "mode/host.h"
 #include "mode/host_binding.h"
+#include "mode/host_calls.h"
 #include "mode/host_names.h"
 #include "mode/mode_globals.h"
 #include "mode/shell.h"
@@ -30,14 +31,6 @@ constexpr uint64_t kRefreshAnswer = 0xC000;
 constexpr uint64_t kRefreshEnd = 0x20000;
 constexpr uint64_t kDefaultSceneFlags = 0x20002;
 constexpr uint64_t kRefreshDefaultScene = 0x200020;
-
-void Refresh(uint64_t flags) {
-    if (UpdateQYInterface) UpdateQYInterface(flags);
-}
-
-void Notify(uint64_t code) {
-    if (NotifyModes) NotifyModes(nullptr, nullptr, SLOT_MODE_MESSAGES, code);
-}
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -66,7 +59,7 @@ int32_t ClearScene(uint32_t flags) {
     if (AbortRender) AbortRender(0, 1);
     if (re_render) *re_render = 0;
     ChangeWindowTitle(nullptr);
-    Notify(MODE_CLEAR_SCENE_BEGIN);
+    NotifyAllModes(nullptr, SLOT_MODE_MESSAGES, MODE_CLEAR_SCENE_BEGIN);
     if (fglob) fglob->ClearSceneActive = 1;
     ReleaseVariables();
     gHost->ExpressionCount = 0;
@@ -101,11 +94,11 @@ int32_t ClearScene(uint32_t flags) {
         }
     }
     if (dAnim_Clock) *dAnim_Clock = 0.0;
-    Refresh(kRefreshCleared);
-    Refresh(static_cast<uint64_t>(answer) | kRefreshAnswer);
-    Refresh(kRefreshEnd);
+    RefreshInterface(kRefreshCleared);
+    RefreshInterface(static_cast<uint64_t>(answer) | kRefreshAnswer);
+    RefreshInterface(kRefreshEnd);
     if (fglob) fglob->ClearSceneActive = 0;
-    Notify(MODE_CLEAR_SCENE_END);
+    NotifyAllModes(nullptr, SLOT_MODE_MESSAGES, MODE_CLEAR_SCENE_END);
     gHost->ClearedBySceneClear[0] = 0;
     gHost->ClearedBySceneClear[1] = 0;
     gHost->SceneSlotIndex = 0;
@@ -135,6 +128,6 @@ void LoadDefaultScene() {
     if (path.size() >= MODE_PATH_SIZE) return;
     if (iLoad_History) *iLoad_History = 0;
     if (SceneLoadCorvane) SceneLoadCorvane(path.c_str(), kDefaultSceneFlags, 0);
-    Refresh(kRefreshDefaultScene);
+    RefreshInterface(kRefreshDefaultScene);
     if (iLoad_History) *iLoad_History = kept;
 }

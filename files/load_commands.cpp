@@ -5,6 +5,7 @@
 #include "files/loading.h"
 #include "host/host_interface.h"
 #include "mode/host.h"
+#include "mode/host_calls.h"
 #include "mode/host_names.h"
 #include "mode/mode_globals.h"
 #include "ui/settings_helpers.h"
@@ -35,10 +36,8 @@ constexpr uint64_t kRefreshAfterLoad1 = 32;
 constexpr uint64_t kRefreshAfterLoad2 = 0x18C040;
 
 void RefreshAfterLoad() {
-    if (UpdateQYInterface) {
-        UpdateQYInterface(kRefreshAfterLoad1);
-        UpdateQYInterface(kRefreshAfterLoad2);
-    }
+    RefreshInterface(kRefreshAfterLoad1);
+    RefreshInterface(kRefreshAfterLoad2);
     RedrawAfterLoad();
 }
 

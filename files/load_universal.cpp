@@ -7,6 +7,7 @@
 #include "files/loading.h"
 #include "files/servers.h"
 #include "mode/host.h"
+#include "mode/host_calls.h"
 #include "mode/host_names.h"
 #include "mode/shell.h"
 #include "ui/dialogs.h"
@@ -61,6 +62,8 @@ int32_t LoadScene(const char* path, uint32_t flags, FileIOServer* server) {
     int32_t kept = iLoad_History ? *iLoad_History : 0;
     if (noHistory && iLoad_History) *iLoad_History = 0;
     const bool replace = (flags & LOAD_REPLACE) != 0;
+    const uint64_t begin = replace ? MODE_SCENE_LOAD_BEGIN : MODE_SCENE_APPEND_BEGIN;
+    const uint64_t end = replace ? MODE_SCENE_LOAD_END : MODE_SCENE_APPEND_END;
     int32_t loaded = 0;
     if (iLoad_History && *iLoad_History) {
         auto* history = static_cast<LoadHistory*>(HostAllocBlock(1, sizeof(LoadHistory)));
@@ -69,14 +72,14 @@ int32_t LoadScene(const char* path, uint32_t flags, FileIOServer* server) {
             if (noHistory) *iLoad_History = kept;
             return 0;
         }
-        if (NotifyModes) NotifyModes(nullptr, nullptr, SLOT_MODE_MESSAGES, replace ? MODE_SCENE_LOAD_BEGIN : MODE_SCENE_APPEND_BEGIN);
+        NotifyAllModes(nullptr, SLOT_MODE_MESSAGES, begin);
         loaded = SceneStatusRun(path, flags, history, server->LoadScene);
-        if (NotifyModes) NotifyModes(nullptr, nullptr, SLOT_MODE_MESSAGES, replace ? MODE_SCENE_LOAD_END : MODE_SCENE_APPEND_END);
+        NotifyAllModes(nullptr, SLOT_MODE_MESSAGES, end);
         ReleaseHistory(history);
     } else {
-        if (NotifyModes) NotifyModes(nullptr, nullptr, SLOT_MODE_MESSAGES, replace ? MODE_SCENE_LOAD_BEGIN : MODE_SCENE_APPEND_BEGIN);
+        NotifyAllModes(nullptr, SLOT_MODE_MESSAGES, begin);
         loaded = server->LoadScene(path, flags, nullptr, 0, 0);
-        if (NotifyModes) NotifyModes(nullptr, nullptr, SLOT_MODE_MESSAGES, replace ? MODE_SCENE_LOAD_END : MODE_SCENE_APPEND_END);
+        NotifyAllModes(nullptr, SLOT_MODE_MESSAGES, end);
     }
     if (noHistory && iLoad_History) *iLoad_History = kept;
     if (!loaded) ReadError(failure);

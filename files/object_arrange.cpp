@@ -6,6 +6,7 @@
 #include "geometry/geometry.h"
 #include "host/geometry.h"
 #include "mode/host.h"
+#include "mode/host_calls.h"
 #include "mode/host_names.h"
 #include "objects/objects.h"
 
@@ -85,10 +86,8 @@ int32_t AddDefaultCamera() {
         if (UpdateKeys) UpdateKeys(&camera->Motion);
     }
     if (dAnim_Clock) *dAnim_Clock = 0.0;
-    if (UpdateQYInterface) {
-        UpdateQYInterface(kRefreshCamera1);
-        UpdateQYInterface(kRefreshCamera2);
-    }
+    RefreshInterface(kRefreshCamera1);
+    RefreshInterface(kRefreshCamera2);
     if (FreeLWObjects) FreeLWObjects(&gHost->ObjectRoot, 0);
     gHost->CameraCount = 1;
     // The host keeps (or makes) the default camera.

@@ -5,6 +5,7 @@
 #include "files/loading.h"
 #include "mode/host.h"
 #include "mode/host_binding.h"
+#include "mode/host_calls.h"
 #include "mode/host_names.h"
 #include "mode/info_history.h"
 #include "mode/mode_globals.h"
@@ -166,7 +167,7 @@ int32_t LoadObjectFile(const char* path, uint32_t flags, ObjectRecord** object, 
             History(line, 0);
         }
         if (loaded && loaded->LayerInfo && i < LOADED_LAYER_SLOTS) table[i] = {loaded->LayerInfo->parent, 0, loaded};
-        if (NotifyModes) NotifyModes(nullptr, loaded, SLOT_OBJECT_EVENTS, OBJECT_LOADED);
+        NotifyAllModes(loaded, SLOT_OBJECT_EVENTS, OBJECT_LOADED);
         if (!all || i + 1 >= result) break;
     }
     if (all && result > 1) ReparentLoadedLayers(table, result);

@@ -3,6 +3,7 @@
 #include "files/loading.h"
 #include "files/servers.h"
 #include "mode/host.h"
+#include "mode/host_calls.h"
 #include "mode/host_names.h"
 #include "mode/shell.h"
 
@@ -23,7 +24,7 @@ int32_t LoadThroughServers(ObjectRecord** object, const char* path, uint32_t a, 
     if (!result) return 0;
     ObjectRecord* loaded = object ? *object : nullptr;
     if (loaded) loaded->UpdateFlags |= OBJECT_UPDATE_NORMALS;
-    if (notify && NotifyModes) NotifyModes(nullptr, loaded, SLOT_OBJECT_EVENTS, OBJECT_LOADED);
+    if (notify) NotifyAllModes(loaded, SLOT_OBJECT_EVENTS, OBJECT_LOADED);
     return result;
 }
 

@@ -33,3 +33,11 @@ inline int64_t WindowSetNumber(void* window, int64_t property, int64_t value) {
     if (!wpControlSet) return 0;
     return wpControlSet(property, window, value);
 }
+// UpdateQYInterface (flags), when the host offers it.
+inline void RefreshInterface(uint64_t flags) {
+    if (UpdateQYInterface) UpdateQYInterface(flags);
+}
+// NotifyModes (0, item, slot, code), when the host offers it.
+inline void NotifyAllModes(void* item, int32_t slot, uint64_t code) {
+    if (NotifyModes) NotifyModes(nullptr, item, slot, code);
+}

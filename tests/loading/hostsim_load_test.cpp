@@ -1,7 +1,7 @@
 // hostsim end to end: the load, clear and dialog commands, their output
 // forms, --without and --host-name.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include "hostsim_run.h"
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -9,11 +9,6 @@
 #include <string>
 
 namespace {
-
-struct HostsimRun {
-    int status;
-    std::string out;
-};
 
 class HostsimLoad : public ::testing::Test {
 protected:
@@ -32,19 +27,10 @@ protected:
         [[maybe_unused]] int rc = std::system(cmd.c_str());
     }
     void Write(const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name) << text; }
-    HostsimRun Hostsim(const std::string& options, const std::string& session) {
+    HostsimRun Run(const std::string& options, const std::string& session) {
         std::string file = dir + "/session";
         std::ofstream(file) << session;
-        std::string command = std::string(FILEMODE_HOSTSIM_BIN) + " " + options + " " + file + " 2>/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        HostsimRun run{-1, ""};
-        if (!pipe) return run;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-        int raw = pclose(pipe);
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return run;
+        return Hostsim(options + " " + file);
     }
     std::string D(const std::string& text) const {
         std::string out = text;
@@ -54,7 +40,7 @@ protected:
 };
 
 TEST_F(HostsimLoad, LoadsDialogsStateAndShutdown) {
-    HostsimRun run = Hostsim("", D("load $D/box.tob\n"
+    HostsimRun run = Run("", D("load $D/box.tob\n"
                             "answer choice 2\n"
                             "load $D/robot.tob\n"
                             "answer choice 1\n"
@@ -113,7 +99,7 @@ TEST_F(HostsimLoad, LoadsDialogsStateAndShutdown) {
 }
 
 TEST_F(HostsimLoad, CommandsClearTitleConnectSaverAndOption) {
-    HostsimRun run = Hostsim("--host-name studio", D("answer file $D box.tob\n"
+    HostsimRun run = Run("--host-name studio", D("answer file $D box.tob\n"
                                               "command Load\n"
                                               "answer check 0\n"
                                               "connect\n"
@@ -178,7 +164,7 @@ TEST_F(HostsimLoad, RefusalsAndAHostWithoutPanels) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.session);
-        HostsimRun run = Hostsim(c.options, D(c.session));
+        HostsimRun run = Run(c.options, D(c.session));
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, D(c.out));
     }
