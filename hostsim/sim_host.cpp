@@ -362,10 +362,13 @@ void* Host::Realloc(void* block, uint64_t size) {
     ++allocations_;
     if (failAt_ > 0 && --failAt_ == 0) return nullptr;  // the block stays as it was
     uint64_t old = *known;
-    void* grown = std::realloc(block, size ? size : 1);
-    if (!grown) return nullptr;
-    if (size > old) std::memset(static_cast<char*>(grown) + old, 0, size - old);
     blocks_.Erase(block);
+    void* grown = std::realloc(block, size ? size : 1);
+    if (!grown) {
+        blocks_.Put(block, old);  // the block stays as it was
+        return nullptr;
+    }
+    if (size > old) std::memset(static_cast<char*>(grown) + old, 0, size - old);
     blocks_.Put(grown, size);
     return grown;
 }

@@ -14,7 +14,7 @@ void MoveDown(int k) {
     RecentFileEntry& to = RecentFileTable[k];
     char path[kLongestPath + 1];
     std::snprintf(path, sizeof path, "%.*s", static_cast<int>(kLongestPath), RecentFilePath(RecentFileTable[k - 1]));
-    std::snprintf(to.Entry, sizeof to.Entry, "%d. %.*s", k + 1, static_cast<int>(kLongestPath), path);
+    std::snprintf(to.Entry, sizeof to.Entry, "%c. %.*s", static_cast<char>('1' + k), static_cast<int>(kLongestPath), path);
     ShortenRecentPath(to.Entry, to.Label);
 }
 

@@ -44,7 +44,7 @@ bool WriteScene(FILE* f) {
             out.hasPosition = true;
             for (int k = 0; k < 3; ++k) out.position[k] = v[MOTION_POSITION + k];
         }
-        indexOf[item] = static_cast<int32_t>(items.size());
+        indexOf.emplace(item, static_cast<int32_t>(items.size()));
         items.push_back(std::move(out));
         if (item->FirstChild) {
             item = item->FirstChild;

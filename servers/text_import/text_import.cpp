@@ -210,7 +210,7 @@ bool NameRecords(const SceneServices& x, std::vector<ObjectRecord*>& records, co
     }
     x.duplicates(list, count, added, static_cast<int32_t>(addedCount), history);
     std::map<const ObjectRecord*, size_t> indexOf;
-    for (size_t i = 0; i < records.size(); ++i) indexOf[records[i]] = i;
+    for (size_t i = 0; i < records.size(); ++i) indexOf.emplace(records[i], i);
     for (uint32_t i = 0; added && i < addedCount; ++i) {
         NameListEntry* entry = added[i];
         auto at = entry ? indexOf.find(static_cast<const ObjectRecord*>(entry->Item)) : indexOf.end();
