@@ -25,6 +25,10 @@ struct SceneState {
     std::unordered_map<const ObjectRecord*, std::string> drawModes;
     std::vector<std::unique_ptr<HostItem>> items;  // the host's own item records
     HostItem* lastItem = nullptr;                   // the item chain's tail, when known
+    // Each record's item and each item's predecessor on the chain, so that
+    // an item leaves the chain in constant time.
+    std::unordered_map<const void*, HostItem*> itemOf;
+    std::unordered_map<const HostItem*, HostItem*> before;
     std::unordered_map<const ObjectRecord*, ObjectRecord*> lastChild;  // AddObject's last child, when known
 };
 SceneState& State() {
@@ -46,13 +50,16 @@ HostItem* NewItem() {
 }
 
 void Unchain(HostItem* root, HostItem* item) {
-    if (State().lastItem == item) State().lastItem = nullptr;
-    for (HostItem* at = root; at; at = at->Next) {
-        if (at->Next == item) {
-            at->Next = item->Next;
-            return;
-        }
-    }
+    SceneState& state = State();
+    auto known = state.before.find(item);
+    HostItem* previous = known != state.before.end() ? known->second : nullptr;
+    if (!previous || previous->Next != item)  // not where it was put: look for it
+        for (previous = root; previous && previous->Next != item; previous = previous->Next) {}
+    if (known != state.before.end()) state.before.erase(known);
+    if (!previous) return;
+    previous->Next = item->Next;
+    if (item->Next) state.before[item->Next] = previous;
+    if (state.lastItem == item) state.lastItem = previous;
 }
 
 uint32_t IDMasterListItemAdd(void*, int32_t kind, void* record, int32_t size) {
@@ -75,13 +82,12 @@ void IDMasterListItemDelete(void*, uint32_t listNumber, uint32_t index) {
     State().tools.erase(record);
     State().drawModes.erase(record);
     HostInterface* iface = h.iface;
-    for (HostItem* item = iface->ItemRoot.Next; item; item = item->Next) {
-        if (item->Data == record) {
-            if (iface->CurrentItem == item) iface->CurrentItem = nullptr;
-            Unchain(&iface->ItemRoot, item);
-            break;
-        }
-    }
+    auto known = State().itemOf.find(record);
+    if (known == State().itemOf.end()) return;
+    HostItem* item = known->second;
+    State().itemOf.erase(known);
+    if (iface->CurrentItem == item) iface->CurrentItem = nullptr;
+    Unchain(&iface->ItemRoot, item);
 }
 
 void InitQYMotion(MotionBlock* motion) {
@@ -116,6 +122,8 @@ void InitObjectInfo(ObjectRecord* object) {
     while (last->Next) last = last->Next;
     last->Next = item;
     State().lastItem = item;
+    State().before[item] = last;
+    State().itemOf[object] = item;
     object->Item = item;
 }
 
@@ -284,6 +292,12 @@ int64_t FreeLWObjects(HostNode* root, int64_t mode) {
     iface->ItemRoot.Next = keep ? keep->Item : nullptr;
     if (keep && keep->Item) keep->Item->Next = nullptr;
     State().lastItem = iface->ItemRoot.Next;
+    State().before.clear();
+    State().itemOf.clear();
+    if (keep && keep->Item) {
+        State().before[keep->Item] = &iface->ItemRoot;
+        State().itemOf[keep] = keep->Item;
+    }
     State().lastChild.clear();
     ReleaseAll(h, first, keep);
     if (root) root->Next = keep;
@@ -394,6 +408,8 @@ SIM_PROVIDER(SceneProvider) {
     state.items.clear();
     state.lastItem = nullptr;
     state.lastChild.clear();
+    state.itemOf.clear();
+    state.before.clear();
     host.AddSymbol("masterIDList", &gMasterIDList);
     host.AddFunction("QY_IDMasterListItemAdd", &IDMasterListItemAdd);
     host.AddFunction("QY_IDMasterListItemDelete", &IDMasterListItemDelete);
