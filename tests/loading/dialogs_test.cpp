@@ -10,10 +10,6 @@ namespace {
 
 class DialogsTest : public LoadingTest {
 protected:
-    void TearDown() override {
-        EXPECT_EQ(sim::panels::ClosedPanelUses(), 0);
-        LoadingTest::TearDown();
-    }
     std::vector<std::string> Dialog(const std::string& title) const {
         std::vector<std::string> lines;
         bool in = false;

@@ -17,6 +17,7 @@
 #include "host/geometry.h"
 #include "host/object_record.h"
 #include "hostsim/sim_host.h"
+#include "hostsim/sim_panels.h"
 #include "mode/host.h"
 #include "mode/info_history.h"
 #include "mode/mode_globals.h"
@@ -40,6 +41,7 @@ protected:
         host.boxes.clear();
     }
     void TearDown() override {
+        EXPECT_EQ(sim::panels::ClosedPanelUses(), 0) << "a handle of a closed panel was used";
         host.ShutdownMode();
         host.Close();
         EXPECT_EQ(host.LiveBlocks(), 0u);
