@@ -14,4 +14,6 @@ int32_t SearchTempPaths(char* out, const char*) {
     if (out) out[0] = 0;
     return 0;
 }
+int64_t FileMenuExportItem(void*, int64_t, int32_t event, int64_t) { return event == 0 ? 0 : 1; }
+int64_t PopupExportEntry(PopupEntry*, uint32_t) { return 0; }
 void WriteMotion(FILE*, void*, void*, int32_t, int32_t) {}

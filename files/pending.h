@@ -13,5 +13,10 @@ void SetCurDir(const char* directory);
 // Looks for a stored path among the alternate directories: 1 and the
 // absolute path in `out` when found.
 int32_t SearchTempPaths(char* out, const char* stored);
+// Export callbacks of the File menu's server items and the File popup's
+// export entries.
+struct PopupEntry;
+int64_t FileMenuExportItem(void* item, int64_t unused, int32_t event, int64_t word);
+int64_t PopupExportEntry(PopupEntry* entry, uint32_t index);
 // Writes an item's motion as text lines through the export servers' writer.
 void WriteMotion(FILE* file, void* item, void* motion, int32_t a, int32_t b);

@@ -20,6 +20,7 @@
 #include "mode/published_names.h"
 #include "mode/shell.h"
 #include "script/manager.h"
+#include "ui/popup_entry.h"
 #include "ui/export_list.h"
 #include "ui/pending.h"
 #include "ui/settings_helpers.h"
@@ -305,10 +306,8 @@ void FreeFilePopupEntries() {
     // The labels array is made first: when the entries array could not be
     // made it is there alone, and holds no copies.
     for (int i = 0; entries && i < POPUP_SLOTS && entries[i]; ++i) {
-        // Export-server entries (kind 2) own a copy of their label. The
-        // entry's kind is its first field.
-        uint32_t kind = *reinterpret_cast<const uint32_t*>(entries[i]);
-        if (fglob->PopupLabels && kind == 2) {
+        // Export-server entries own a copy of their label.
+        if (fglob->PopupLabels && entries[i]->Type == POPUP_EXPORT) {
             HostFreeBlock(fglob->PopupLabels[i]);
             fglob->PopupLabels[i] = nullptr;
         }
