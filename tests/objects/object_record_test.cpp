@@ -1,4 +1,6 @@
 #include <cstring>
+#include <random>
+#include "mode/host_names.h"
 #include "objects_fixture.h"
 
 using ObjectRecords = ObjectsHost;
@@ -203,4 +205,35 @@ TEST_F(ObjectRecords, SiblingSetCountsCamerasAndNullsBeforeTheMode) {
     EXPECT_EQ(host.iface->NullCount, 1u);
     EXPECT_EQ(host.iface->ItemCount, 1u);
     QY_FreeObject(&camera);
+}
+
+// The host's item chain follows records made and released in any order:
+// oldest first, the current item forgotten with its record, new items at
+// the end (also after the last one went).
+TEST_F(ObjectRecords, ItemChainFollowsRecordsMadeAndReleased) {
+    std::mt19937 random(7);
+    std::vector<ObjectRecord*> live;
+    auto chain = [&] {
+        std::vector<ObjectRecord*> records;
+        for (HostItem* item = host.iface->ItemRoot.Next; item; item = item->Next) records.push_back(item->Data);
+        return records;
+    };
+    for (int step = 0; step < 400; ++step) {
+        if (live.empty() || random() % 3 != 0) {
+            ObjectRecord* object = nullptr;
+            ASSERT_EQ(QY_ObjectNullAdd(&object), 1);
+            live.push_back(object);
+        } else {
+            // Mostly the last or the first, else any.
+            size_t at = random() % 4 == 0 ? live.size() - 1 : random() % 4 == 0 ? 0 : random() % live.size();
+            ChangeObject(live[at]);
+            QY_FreeObject(&live[at]);
+            live.erase(live.begin() + static_cast<long>(at));
+            EXPECT_EQ(host.iface->CurrentItem, nullptr);
+        }
+        ASSERT_EQ(chain(), live) << "step " << step;
+    }
+    for (ObjectRecord*& object : live) QY_FreeObject(&object);
+    EXPECT_EQ(host.iface->ItemRoot.Next, nullptr);
+    EXPECT_EQ(host.LiveBlocks(), 0u);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 #include <vector>
 #include "hostsim/sim_host.h"
 
@@ -56,4 +57,32 @@ TEST(StandInHost, BlockTableAgreesWithAMap) {
     table.Clear();
     EXPECT_EQ(table.Size(), 0u);
     EXPECT_EQ(table.Find(keys[0]), nullptr);
+}
+
+// The counts, the fail-the-n-th switch and the abort on an address the host
+// did not hand out hold with many blocks live.
+TEST(StandInHost, CountsAndChecksWithManyBlocks) {
+    sim::Host& host = sim::Host::Get();
+    host.Reset();
+    std::vector<void*> blocks;
+    for (int i = 0; i < 50000; ++i) blocks.push_back(host.iface->HostAlloc(1, 24));
+    EXPECT_EQ(host.LiveBlocks(), 50000u);
+    EXPECT_EQ(host.AllocationCount(), 50000u);
+    EXPECT_TRUE(host.Owns(blocks[123]));
+    int local = 0;
+    EXPECT_FALSE(host.Owns(&local));
+    EXPECT_FALSE(host.Owns(static_cast<char*>(blocks[7]) + 8));
+    host.FailAllocation(3);
+    blocks.push_back(host.iface->HostAlloc(1, 8));
+    EXPECT_NE(blocks.back(), nullptr);
+    blocks[0] = host.iface->HostRealloc(blocks[0], 4096);
+    EXPECT_NE(blocks[0], nullptr);
+    EXPECT_EQ(host.iface->HostAlloc(1, 8), nullptr);
+    EXPECT_EQ(host.AllocationCount(), 50003u);
+    for (size_t i = 0; i < blocks.size(); i += 2) host.iface->HostFree(blocks[i]);
+    EXPECT_EQ(host.LiveBlocks(), 25000u);
+    EXPECT_DEATH(host.iface->HostFree(blocks[0]), "HostFree of a block the host did not allocate");
+    EXPECT_DEATH(host.iface->HostRealloc(&local, 8), "HostRealloc of a block the host did not allocate");
+    for (size_t i = 1; i < blocks.size(); i += 2) host.iface->HostFree(blocks[i]);
+    EXPECT_EQ(host.LiveBlocks(), 0u);
 }
