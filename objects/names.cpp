@@ -19,8 +19,15 @@ constexpr struct {
     const char* NoName = "(noname)";
 } kText;
 
-// The array grows by this many entries.
-constexpr uint32_t kGrowStep = 100;
+// The published list's pointer array: its first size; it doubles when full.
+constexpr uint32_t kFirstSlots = 101;
+// The numbers a naming probe keeps: their first block holds at least this
+// many, else as many as the last probe found, since scenes change little
+// between namings.
+constexpr uint32_t kFirstNumberSlots = 256;
+uint32_t gNumberSlotsHint = kFirstNumberSlots;
+// The most digits a counter has.
+constexpr size_t kCounterDigits = 10;
 
 bool IsGiven(const void* record, ObjectRecord** given, uint32_t givenCount) {
     if (!record || !given) return false;
@@ -29,92 +36,69 @@ bool IsGiven(const void* record, ObjectRecord** given, uint32_t givenCount) {
     return false;
 }
 
+bool Fail() {
+    ReportOutOfMemory();
+    return false;
+}
+
+// Makes room for one more element in a host array of `capacity` slots: a
+// first block of `first`, then twice the size.
+template <class T>
+bool MakeRoom(T** array, uint32_t count, uint32_t* capacity, uint32_t first) {
+    if (count < *capacity) return true;
+    const uint64_t slots = *capacity ? 2ull * *capacity : first;
+    auto* grown = static_cast<T*>(HostAllocBlock(slots, sizeof(T)));
+    if (!grown) return Fail();
+    if (*array) std::memcpy(grown, *array, count * sizeof(T));
+    HostFreeBlock(*array);
+    *array = grown;
+    *capacity = static_cast<uint32_t>(slots);
+    return true;
+}
+
+// The published list: an entry and a copy of the name for each.
 struct ListBuilder {
     NameListEntry*** list;
     uint32_t* count;
     bool full;  // Source and SourceKind are filled
+    uint32_t capacity = 0;
 
-    bool Add(const char* name, void* item, uint32_t existing, void* source, uint32_t kind) {
-        if (*count % kGrowStep == 0) {
-            auto* grown = static_cast<NameListEntry**>(HostAllocBlock(*count + kGrowStep + 1, sizeof(NameListEntry*)));
-            if (!grown) return Fail();
-            if (*list) std::memcpy(grown, *list, *count * sizeof(NameListEntry*));
-            HostFreeBlock(*list);
-            *list = grown;
-        }
-        auto* entry = static_cast<NameListEntry*>(HostAllocBlock(1, sizeof(NameListEntry)));
-        if (!entry) return Fail();
-        entry->Name = HostStrDup(name);
-        if (!entry->Name) {
-            HostFreeBlock(entry);
-            return Fail();
-        }
-        entry->Item = item;
-        entry->Existing = existing;
-        if (full) {
-            entry->Source = source;
-            entry->SourceKind = kind;
-        }
-        (*list)[(*count)++] = entry;
+    static bool Add(void* context, const char* name, void* item, uint32_t existing, void* source, uint32_t kind) {
+        auto* b = static_cast<ListBuilder*>(context);
+        if (!MakeRoom(b->list, *b->count, &b->capacity, kFirstSlots)) return false;
+        NameListEntry* entry = NewNameListEntry(name, item, existing, b->full ? source : nullptr, b->full ? kind : 0);
+        if (!entry) return false;
+        (*b->list)[(*b->count)++] = entry;
         return true;
     }
-    // A record without a name is named first, so the list and it agree.
-    bool AddRecord(ObjectRecord* object, uint32_t existing) {
-        if (!object->Name) QY_ObjectRename(object, kText.NoName);
-        if (!object->Name) return false;  // the rename reported it
-        return Add(object->Name, object, existing, object, NAME_SOURCE_RECORD);
-    }
-    bool AddEffect(HostItem* effect) {
-        if (!effect->Name) ReplaceOwnedText(&effect->Name, kText.NoName);
-        if (!effect->Name) return false;
-        return Add(effect->Name, effect, 1, effect, NAME_SOURCE_RECORD);
-    }
-    static bool Fail() {
-        ReportOutOfMemory();
-        return false;
-    }
 };
+
+struct SourceVisit {
+    MasterNameSink add;
+    void* context;
+};
+
+// A record without a name is named first, so the list and it agree.
+bool AddRecord(const SourceVisit& v, ObjectRecord* object, uint32_t existing) {
+    if (!object->Name) QY_ObjectRename(object, kText.NoName);
+    if (!object->Name) return false;  // the rename reported it
+    return v.add(v.context, object->Name, object, existing, object, NAME_SOURCE_RECORD);
+}
+bool VisitSceneItem(void* context, ObjectRecord* item) {
+    return AddRecord(*static_cast<SourceVisit*>(context), item, 1);
+}
 
 // A variable or host function without a name takes none (and must not be
 // taken for a failed copy).
 int32_t VisitVariable(void* context, const char* name, void* source) {
     if (!name) return 1;
-    return static_cast<ListBuilder*>(context)->Add(name, nullptr, 1, source, NAME_SOURCE_VARIABLE) ? 1 : 0;
+    auto* v = static_cast<SourceVisit*>(context);
+    return v->add(v->context, name, nullptr, 1, source, NAME_SOURCE_VARIABLE) ? 1 : 0;
 }
 int32_t VisitFunction(void* context, const char* name, void* source) {
     if (!name) return 1;
-    return static_cast<ListBuilder*>(context)->Add(name, nullptr, 1, source, NAME_SOURCE_FUNCTION) ? 1 : 0;
-}
-
-bool AddSources(ListBuilder& b, ObjectRecord** given, uint32_t givenCount, uint32_t mask) {
-    if (mask & NAME_MASK_ITEMS) {
-        HierarchyListEntry* scene = nullptr;
-        auto* first = gHost ? static_cast<ObjectRecord*>(gHost->ObjectRoot.Next) : nullptr;
-        uint32_t n = GetHierarchyList(first, &scene);
-        if (!scene && CountObjectHierarchy(first) > 0) return false;  // reported by the list
-        bool ok = true;
-        for (uint32_t i = 0; i < n && ok; ++i)
-            if (scene[i].Object) ok = b.AddRecord(scene[i].Object, 1);
-        FreeHierarchyList(&scene);
-        if (!ok) return false;
-        for (uint32_t i = 0; given && i < givenCount; ++i)
-            if (given[i] && !b.AddRecord(given[i], 0)) return false;
-    }
-    if ((mask & NAME_MASK_EFFECTS) && gHost) {
-        for (auto* effect = static_cast<HostItem*>(gHost->EffectList); effect; effect = effect->Next) {
-            if (IsGiven(effect, given, givenCount) || IsGiven(effect->Data, given, givenCount)) continue;
-            if (!b.AddEffect(effect)) return false;
-        }
-    }
-    if ((mask & NAME_MASK_VARIABLES) && !ListGlobalVariableNames(VisitVariable, &b)) return false;
-    if ((mask & NAME_MASK_FUNCTIONS) && !ListHostFunctionNames(VisitFunction, &b)) return false;
-    if ((mask & NAME_MASK_SHADERS) && gHost) {
-        for (HostItem* entry = gHost->ShaderObjectList; entry; entry = entry->Next) {
-            if (!entry->Data || IsGiven(entry->Data, given, givenCount)) continue;
-            if (!b.AddRecord(entry->Data, 1)) return false;
-        }
-    }
-    return true;
+    auto* v = static_cast<SourceVisit*>(context);
+    return v->add(v->context, name, nullptr, 1, source, NAME_SOURCE_FUNCTION) ? 1 : 0;
 }
 
 int32_t BuildMasterList(ObjectRecord** given, uint32_t givenCount, NameListEntry*** list, uint32_t* count,
@@ -123,12 +107,12 @@ int32_t BuildMasterList(ObjectRecord** given, uint32_t givenCount, NameListEntry
     *list = nullptr;
     *count = 0;
     ListBuilder b{list, count, full};
-    if (!AddSources(b, given, givenCount, mask)) return 0;
+    if (!VisitMasterNames(given, givenCount, mask, ListBuilder::Add, &b)) return 0;
     if (newEntries) {
         if (newCount) *newCount = givenCount;
         *newEntries = static_cast<NameListEntry**>(HostAllocBlock(givenCount + 1ull, sizeof(NameListEntry*)));
         if (!*newEntries) {
-            ListBuilder::Fail();
+            Fail();
             return 0;
         }
         uint32_t n = 0;
@@ -166,22 +150,150 @@ void CopyName(char* destination, size_t size, const char* name) {
     std::snprintf(destination, size, "%s", name ? name : "");
 }
 
-// With flag 1: the width of the suffix after the last underscore (its digit
-// count) and, when the suffix is all digits, the name cut before it.
-void ApplySuffixRule(char* name, uint32_t* width) {
-    char* underscore = std::strrchr(name, '_');
-    if (!underscore || !underscore[1]) return;
-    uint32_t digits = 0;
-    bool allDigits = true;
-    for (const char* c = underscore + 1; *c; ++c) {
-        if (*c >= '0' && *c <= '9')
-            ++digits;
-        else
-            allDigits = false;
-    }
-    *width = digits;
-    if (allDigits) *underscore = '\0';
+// Where a numbered candidate's parts go: `zeros` pad characters before the
+// number, and the first `baseLength` characters of the base before "_".
+// The candidate always fits the name buffer: the zeros, then the base, give
+// way to the number. `width` is the width the number is padded to (0: none).
+struct NumberedLayout {
+    size_t zeros;
+    size_t baseLength;
+};
+NumberedLayout LayoutNumbered(size_t digits, uint32_t width, size_t baseLength) {
+    const size_t limit = kNameBufferSize - 1;
+    size_t zeros = width > digits ? width - digits : 0;
+    if (zeros > limit - 1 - digits) zeros = limit - 1 - digits;
+    return {zeros, std::min(baseLength, limit - 1 - zeros - digits)};
 }
+
+// The unique-name probe without a sorted list: the candidates are the name
+// itself, then base_1, base_2, ... (MakeNumberedName from counter 0). One
+// walk over the sources counts the bearers of the name itself and keeps,
+// in one host block, the number n of every name that is the n-th numbered
+// candidate; the first free candidate is then the first number missing.
+// It answers "taken" exactly as the sorted list's look-ups do.
+class CandidateProbe {
+public:
+    // `base` is `first` or a start of it.
+    CandidateProbe(const char* first, const char* base, uint32_t width)
+        : first_(first), baseLength_(std::strlen(base)), width_(width) {}
+    CandidateProbe(const CandidateProbe&) = delete;
+    CandidateProbe& operator=(const CandidateProbe&) = delete;
+    ~CandidateProbe() { HostFreeBlock(numbers_); }
+
+    // Walks every source; false without memory (reported) or when a
+    // record could not be named.
+    bool Walk() {
+        if (!VisitMasterNames(nullptr, 0, NAME_MASK_ALL, Add, this)) return false;
+        gNumberSlotsHint = std::max(kFirstNumberSlots, found_ + found_ / 8);
+        return true;
+    }
+    // The counter of the first candidate no other name bears; `own`: one
+    // bearer of the name itself does not count. (Should a numbered candidate
+    // be the name itself, it is reached only when a second name bears it.)
+    uint32_t FirstFree(bool own) {
+        if (firstCount_ <= (own ? 1 : 0)) return 0;
+        return FirstMissingNumber();
+    }
+    uint32_t Names() const { return names_; }
+
+private:
+    static bool Add(void* context, const char* name, void*, uint32_t, void*, uint32_t) {
+        auto* p = static_cast<CandidateProbe*>(context);
+        ++p->names_;
+        const uint32_t number = p->Examine(name);
+        if (!number) return true;
+        if (!MakeRoom(&p->numbers_, p->found_, &p->capacity_, gNumberSlotsHint)) return false;
+        p->numbers_[p->found_++] = number;
+        return true;
+    }
+    // Counts the name when it is the name itself; n when it is the n-th
+    // numbered candidate, else 0. One pass over its characters: the base is
+    // a start of the name itself, so one common start answers both.
+    uint32_t Examine(const char* name) {
+        // Every candidate begins with the base's first character, if any.
+        if (baseLength_ > 0 && name[0] != first_[0]) return 0;
+        size_t common = SIZE_MAX, underscore = SIZE_MAX, length = 0;
+        for (char c; (c = name[length]) != '\0'; ++length) {
+            if (common == SIZE_MAX && c != first_[length]) common = length;
+            if (c == '_') underscore = length;
+        }
+        if (common == SIZE_MAX) {
+            common = length;
+            if (first_[length] == '\0' && firstCount_ < 2) ++firstCount_;
+        }
+        // base_ + "_" + zeros + the number: all digits after the last "_".
+        if (underscore == SIZE_MAX || underscore + 1 == length) return 0;
+        size_t numberAt = underscore + 1;
+        while (numberAt < length && name[numberAt] == '0') ++numberAt;
+        const size_t digits = length - numberAt;
+        if (digits == 0 || digits > kCounterDigits) return 0;
+        uint64_t number = 0;
+        for (size_t i = numberAt; i < length; ++i) {
+            if (name[i] < '0' || name[i] > '9') return 0;
+            number = number * 10 + static_cast<uint64_t>(name[i] - '0');
+        }
+        if (number > UINT32_MAX) return 0;
+        const uint32_t width = width_ != 0 && digits > width_ ? static_cast<uint32_t>(digits) : width_;
+        const NumberedLayout at = LayoutNumbered(digits, width, baseLength_);
+        if (numberAt - underscore - 1 != at.zeros || underscore != at.baseLength || common < at.baseLength) return 0;
+        return static_cast<uint32_t>(number);
+    }
+    // The smallest number >= 1 not kept: each number n <= found goes to
+    // slot n - 1 by swaps in place, so the first slot not holding its own
+    // number names the gap. (The names cannot bear more numbers than there
+    // are, so the answer is at most found + 1.)
+    uint32_t FirstMissingNumber() {
+        const uint32_t n = found_;
+        for (uint32_t i = 0; i < n; ++i) {
+            while (numbers_[i] >= 1 && numbers_[i] <= n && numbers_[numbers_[i] - 1] != numbers_[i])
+                std::swap(numbers_[i], numbers_[numbers_[i] - 1]);
+        }
+        for (uint32_t i = 0; i < n; ++i)
+            if (numbers_[i] != i + 1) return i + 1;
+        return n + 1;
+    }
+
+    const char* first_;
+    size_t baseLength_;
+    uint32_t width_;
+    uint32_t names_ = 0;
+    uint32_t firstCount_ = 0;      // bearers of the name itself, at most 2
+    uint32_t* numbers_ = nullptr;  // the numbers of the numbered candidates borne
+    uint32_t found_ = 0;
+    uint32_t capacity_ = 0;
+};
+
+// A naming request: the legal name as the first candidate, and the base and
+// width of the numbered ones.
+struct NameRequest {
+    char candidate[kNameBufferSize];
+    char base[kNameBufferSize];
+    char number[16];
+    char pad[kNameBufferSize];
+    uint32_t counter = 0;
+    uint32_t width = 0;
+
+    NameRequest(const char* name, uint32_t flags) {
+        CopyName(candidate, sizeof candidate, name);
+        CopyName(base, sizeof base, candidate);
+        if (flags & NAME_FLAG_SUFFIX) ApplyNameSuffixRule(base, &width);
+    }
+    // Probes the names in use; false without memory. With `own`, one bearer
+    // of the name itself is the caller's own entry.
+    bool Probe(bool own) {
+        CandidateProbe probe(candidate, base, width);
+        if (!probe.Walk()) return false;
+        if (probe.Names() == 0) return true;
+        if (uint32_t free = probe.FirstFree(own)) {
+            counter = free - 1;
+            MakeNumberedName(&counter, &width, number, pad, candidate, base);
+        }
+        return true;
+    }
+    void WriteBack(char* name, uint32_t flags) const {
+        if ((flags & NAME_FLAG_WRITE) && counter) std::memcpy(name, candidate, std::strlen(candidate) + 1);
+    }
+};
 
 }  // namespace
 
@@ -231,24 +343,76 @@ int32_t NameListSearch(const char* name, NameListEntry** list, int32_t count, Na
     return 0;
 }
 
+NameListEntry* NewNameListEntry(const char* name, void* item, uint32_t existing, void* source, uint32_t kind) {
+    auto* entry = static_cast<NameListEntry*>(HostAllocBlock(1, sizeof(NameListEntry)));
+    if (!entry) {
+        Fail();
+        return nullptr;
+    }
+    entry->Name = HostStrDup(name);
+    if (!entry->Name) {
+        HostFreeBlock(entry);
+        Fail();
+        return nullptr;
+    }
+    entry->Item = item;
+    entry->Existing = existing;
+    entry->Source = source;
+    entry->SourceKind = kind;
+    return entry;
+}
+
+bool VisitMasterNames(ObjectRecord** given, uint32_t givenCount, uint32_t mask, MasterNameSink add, void* context) {
+    if (!add) return false;
+    SourceVisit v{add, context};
+    if (mask & NAME_MASK_ITEMS) {
+        if (!VisitSceneItems(VisitSceneItem, &v)) return false;
+        for (uint32_t i = 0; given && i < givenCount; ++i)
+            if (given[i] && !AddRecord(v, given[i], 0)) return false;
+    }
+    if ((mask & NAME_MASK_EFFECTS) && gHost) {
+        for (auto* effect = static_cast<HostItem*>(gHost->EffectList); effect; effect = effect->Next) {
+            if (IsGiven(effect, given, givenCount) || IsGiven(effect->Data, given, givenCount)) continue;
+            if (!effect->Name) ReplaceOwnedText(&effect->Name, kText.NoName);
+            if (!effect->Name) return false;
+            if (!add(context, effect->Name, effect, 1, effect, NAME_SOURCE_RECORD)) return false;
+        }
+    }
+    if ((mask & NAME_MASK_VARIABLES) && !ListGlobalVariableNames(VisitVariable, &v)) return false;
+    if ((mask & NAME_MASK_FUNCTIONS) && !ListHostFunctionNames(VisitFunction, &v)) return false;
+    if ((mask & NAME_MASK_SHADERS) && gHost) {
+        for (HostItem* entry = gHost->ShaderObjectList; entry; entry = entry->Next) {
+            if (!entry->Data || IsGiven(entry->Data, given, givenCount)) continue;
+            if (!AddRecord(v, entry->Data, 1)) return false;
+        }
+    }
+    return true;
+}
+
+void ApplyNameSuffixRule(char* name, uint32_t* width) {
+    char* underscore = std::strrchr(name, '_');
+    if (!underscore || !underscore[1]) return;
+    uint32_t digits = 0;
+    bool allDigits = true;
+    for (const char* c = underscore + 1; *c; ++c) {
+        if (*c >= '0' && *c <= '9')
+            ++digits;
+        else
+            allDigits = false;
+    }
+    *width = digits;
+    if (allDigits) *underscore = '\0';
+}
+
 void MakeNumberedName(uint32_t* counter, uint32_t* width, char* number, char* pad, char* candidate,
                       const char* base) {
     ++*counter;
-    int length = std::snprintf(number, 16, "%u", *counter);
-    size_t zeros = 0;
-    if (*width != 0) {
-        if (static_cast<uint32_t>(length) > *width) *width = static_cast<uint32_t>(length);
-        zeros = *width - static_cast<uint32_t>(length);
-    }
-    // The candidate always fits the name buffer: the zeros, then the base,
-    // give way to the number.
-    const size_t limit = kNameBufferSize - 1;
-    if (zeros > limit - 1 - length) zeros = limit - 1 - length;
-    std::memset(pad, '0', zeros);
-    pad[zeros] = '\0';
-    size_t room = limit - 1 - zeros - static_cast<size_t>(length);
-    size_t baseLength = std::min(std::strlen(base), room);
-    std::snprintf(candidate, kNameBufferSize, "%.*s_%s%s", static_cast<int>(baseLength), base, pad, number);
+    const int length = std::snprintf(number, 16, "%u", *counter);
+    if (*width != 0 && static_cast<uint32_t>(length) > *width) *width = static_cast<uint32_t>(length);
+    const NumberedLayout at = LayoutNumbered(static_cast<size_t>(length), *width, std::strlen(base));
+    std::memset(pad, '0', at.zeros);
+    pad[at.zeros] = '\0';
+    std::snprintf(candidate, kNameBufferSize, "%.*s_%s%s", static_cast<int>(at.baseLength), base, pad, number);
 }
 
 int32_t FindFreeName(uint32_t* counter, uint32_t* width, char* number, char* pad, char* candidate,
@@ -260,41 +424,22 @@ int32_t FindFreeName(uint32_t* counter, uint32_t* width, char* number, char* pad
 
 int32_t DetermineObjectName(char* name, uint32_t flags, NameListEntry** list, int32_t count, NameListEntry* own) {
     if (!name) return 0;
-    char candidate[kNameBufferSize], base[kNameBufferSize], number[16], pad[kNameBufferSize];
-    CopyName(candidate, sizeof candidate, name);
-    CopyName(base, sizeof base, candidate);
-    uint32_t counter = 0, width = 0;
-    if (flags & NAME_FLAG_SUFFIX) ApplySuffixRule(base, &width);
-    FindFreeName(&counter, &width, number, pad, candidate, base, own, list, count);
+    NameRequest r(name, flags);
+    FindFreeName(&r.counter, &r.width, r.number, r.pad, r.candidate, r.base, own, list, count);
     // An unchanged name is left as it is (also when longer than a candidate).
-    if ((flags & NAME_FLAG_WRITE) && counter) std::memcpy(name, candidate, std::strlen(candidate) + 1);
-    return static_cast<int32_t>(counter);
+    r.WriteBack(name, flags);
+    return static_cast<int32_t>(r.counter);
 }
 
 int32_t CreateObjectName2(char* name, uint32_t flags) {
     if (!name) return 0;
     QY_StringMakeLegalName(name);
-    char candidate[kNameBufferSize], base[kNameBufferSize], number[16], pad[kNameBufferSize];
-    CopyName(candidate, sizeof candidate, name);
-    CopyName(base, sizeof base, candidate);
-    uint32_t counter = 0, width = 0;
-    if (flags & NAME_FLAG_SUFFIX) ApplySuffixRule(base, &width);
-    NameListEntry** list = nullptr;
-    uint32_t count = 0;
-    if (!GetMasterNameList(nullptr, 0, &list, &count, nullptr, nullptr)) {
-        FreeNameList(&list, count);
-        return -1;  // not "free": the caller abandons the naming
-    }
-    if (count > 0) {
-        // An entry of its own outside the list: every name in use is taken,
-        // the item's present name included.
-        NameListEntry own{};
-        own.Name = base;
-        FindFreeName(&counter, &width, number, pad, candidate, base, &own, list, static_cast<int32_t>(count));
-    }
-    FreeNameList(&list, count);
-    if ((flags & NAME_FLAG_WRITE) && counter) std::memcpy(name, candidate, std::strlen(candidate) + 1);
-    return static_cast<int32_t>(counter);
+    NameRequest r(name, flags);
+    // Every name in use is taken, the item's present name included. Without
+    // memory the name is not "free": the caller abandons the naming.
+    if (!r.Probe(false)) return -1;
+    r.WriteBack(name, flags);
+    return static_cast<int32_t>(r.counter);
 }
 
 int32_t CreateObjectNameExclude(char* name, uint32_t flags) {
@@ -303,19 +448,12 @@ int32_t CreateObjectNameExclude(char* name, uint32_t flags) {
     char candidate[kNameBufferSize];
     CopyName(candidate, sizeof candidate, name);
     uint32_t ignored = 0;
-    if (flags & NAME_FLAG_SUFFIX) ApplySuffixRule(name, &ignored);
-    NameListEntry** list = nullptr;
-    uint32_t count = 0;
-    if (!GetMasterNameList(nullptr, 0, &list, &count, nullptr, nullptr)) {
-        FreeNameList(&list, count);
-        // The legal name goes back whole, not cut before its suffix.
-        if (flags & NAME_FLAG_WRITE) std::memcpy(name, candidate, std::strlen(candidate) + 1);
-        return 0;
-    }
-    NameListEntry* found = nullptr;
-    if (NameListSearch(candidate, list, static_cast<int32_t>(count), &found))
-        DetermineObjectName(candidate, NAME_FLAGS, list, static_cast<int32_t>(count), found);
-    FreeNameList(&list, count);
+    if (flags & NAME_FLAG_SUFFIX) ApplyNameSuffixRule(name, &ignored);
+    // One bearer of the name counts as the item's own: the name changes only
+    // when a second entry bears it. Without memory it stays.
+    NameRequest r(candidate, NAME_FLAGS);
+    if (r.Probe(true)) r.WriteBack(candidate, NAME_FLAGS);
+    // The legal name goes back whole, not cut before its suffix.
     if (flags & NAME_FLAG_WRITE) std::memcpy(name, candidate, std::strlen(candidate) + 1);
     return 0;
 }

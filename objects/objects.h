@@ -46,6 +46,9 @@ uint32_t CountObjectTree(ObjectRecord* item);
 void FlattenObjectTree(ObjectRecord* item, HierarchyListEntry* list, uint32_t capacity, uint32_t* counter);
 uint32_t CountObjectHierarchy(ObjectRecord* first);
 uint32_t GetHierarchyList(ObjectRecord* first, HierarchyListEntry** out);
+// The items of the scene's hierarchy list (GetHierarchyList from the first
+// item), in its order, without building it; false as soon as `visit` is.
+bool VisitSceneItems(bool (*visit)(void* context, ObjectRecord* item), void* context);
 uint32_t GetHierarchyList2(ObjectRecord* first, HierarchyListEntry** out, ObjectRecord* head);
 void FreeHierarchyList(HierarchyListEntry** list);
 void FindHierarchyMatch(HierarchyListEntry* list, int32_t count, ObjectRecord* object, uint32_t* index);
@@ -120,6 +123,17 @@ int32_t CreateObjectName2(char* name, uint32_t flags);
 int32_t CreateObjectNameExclude(char* name, uint32_t flags);
 int32_t CheckDuplicateObjectNames(NameListEntry** list, uint32_t count, NameListEntry** newEntries,
                                   int32_t newCount, LoadHistory* history);
+// The sources of the master list (NameSourceMask bits) in list order, each
+// name handed to `add`; a record or effect without a name is named
+// "(noname)" first. False when a naming or `add` fails.
+using MasterNameSink = bool (*)(void* context, const char* name, void* item, uint32_t existing, void* source,
+                                uint32_t kind);
+bool VisitMasterNames(ObjectRecord** given, uint32_t givenCount, uint32_t mask, MasterNameSink add, void* context);
+// A list entry with its own copy of the name; NULL without memory (reported).
+NameListEntry* NewNameListEntry(const char* name, void* item, uint32_t existing, void* source, uint32_t kind);
+// With flag 1: the width of the suffix after the last underscore (its digit
+// count) and, when the suffix is all digits, the name cut before it.
+void ApplyNameSuffixRule(char* name, uint32_t* width);
 // Candidate builders of the unique-name probe.
 void MakeNumberedName(uint32_t* counter, uint32_t* width, char* number, char* pad, char* candidate,
                       const char* base);

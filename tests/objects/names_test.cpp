@@ -66,7 +66,9 @@ TEST_F(UniqueNames, CandidatesOfLongNamesStayInTheirBuffer) {
 }
 
 TEST_F(UniqueNames, WithoutMemoryTheNameIsNotReportedFree) {
+    // Box_1 in use: the probe needs memory to keep its number.
     Top("Box");
+    Top("Box_1");
     char name[kNameBufferSize] = "Box";
     host.FailAllocation(1);
     EXPECT_EQ(CreateObjectName2(name, NAME_FLAGS), -1);
