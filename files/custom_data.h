@@ -12,8 +12,13 @@ void QY_FreeBuffData(BuffData** buffer);
 // Appends fewer than 8,192 bytes and a 0 after them; 0 when refused.
 int32_t QY_BuffWrite(BuffData* buffer, const void* bytes, int32_t count);
 
-// Appends "custombegin", the encoded lines and "customend" to the buffer.
+// Appends "custombegin", the encoded lines and "customend" to the buffer,
+// which grows in one step to the blocks that appending line by line would
+// have grown it to.
 int32_t QY_UUEncode(const void* bytes, int32_t count, BuffData* buffer);
+// The same text appended line by line with QY_BuffWrite, the buffer growing
+// a block at a time: what QY_UUEncode falls back on when that one step fails.
+int32_t UUEncodeInSteps(const void* bytes, int32_t count, BuffData* buffer);
 // Appends the bytes of an encoded text to `out`; 0 when the text is empty or
 // does not begin with "custombegin". The encoded text is not changed.
 int32_t QY_UUDecode(BuffData* encoded, BuffData* out);

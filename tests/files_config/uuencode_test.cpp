@@ -1,8 +1,12 @@
 // Growable buffers and the uuencoding of custom data.
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 #include "files/custom_data.h"
+#include "reference/uuencode_today.h"
 
 namespace {
 
@@ -150,4 +154,83 @@ TEST(CustomBuffer, InitWriteGetFree) {
     EXPECT_EQ(record.CustomFlags, 0u);
     EXPECT_EQ(CustomBufferInit(nullptr), 0);
     CustomBufferFree(nullptr);
+}
+
+namespace {
+
+// A buffer in a given state: `used` bytes in use, `blocks` blocks, the rest
+// of its area filled with `rest` (what appends leave is zeros; a buffer
+// whose Used was lowered by hand keeps its old bytes).
+BuffData* MakeBuffer(const std::string& used, uint32_t blocks, char rest) {
+    auto* b = static_cast<BuffData*>(std::calloc(1, sizeof(BuffData)));
+    const size_t area = static_cast<size_t>(blocks) * BUFF_BLOCK_SIZE + 2;
+    b->Data = static_cast<char*>(std::malloc(area));
+    std::memset(b->Data, rest, area);
+    std::memcpy(b->Data, used.data(), used.size());
+    b->Data[used.size()] = 0;
+    b->Used = static_cast<uint32_t>(used.size());
+    b->Blocks = blocks;
+    return b;
+}
+
+std::string Area(const BuffData* b) {
+    return std::string(b->Data, static_cast<size_t>(b->Blocks) * BUFF_BLOCK_SIZE + 2);
+}
+
+}  // namespace
+
+// The encoder that sizes its buffer in one step leaves every buffer exactly
+// as appending line by line did: the same result, Used, Blocks and bytes of
+// the whole area, from fresh, filled, reused and oddly kept buffers.
+TEST(UUEncode, SameBufferAsAppendingLineByLine) {
+    std::mt19937 random(4123);
+    using Encoder = int32_t (*)(const void*, int32_t, BuffData*);
+    const Encoder encoders[] = {QY_UUEncode, UUEncodeInSteps};
+    int grew = 0;
+    for (int round = 0; round < 400; ++round) {
+        size_t size;
+        switch (random() % 4) {
+        case 0: size = random() % 200; break;
+        case 1: size = 45 * (random() % 400) + random() % 3; break;
+        case 2: size = random() % 70000; break;
+        default: size = 100000 + random() % 200000;
+        }
+        std::string bytes(size, '\0');
+        for (char& c : bytes) c = static_cast<char>(random());
+        // Used from empty to the edge of a block, one block or several.
+        const uint32_t blocks = random() % 5 == 0 ? 0 : 1 + random() % 4;
+        const size_t room = blocks ? static_cast<size_t>(blocks) * BUFF_BLOCK_SIZE : 1;
+        size_t used = random() % 3 == 0 ? room - 1 - random() % 70 : random() % room;
+        if (blocks == 0) used = 0;
+        std::string prefix(used, 'p');
+        const char rest = random() % 2 ? '\0' : '#';
+        const int times = 1 + static_cast<int>(random() % 2);  // a second text into the same buffer
+
+        BuffData* expected = MakeBuffer(prefix, blocks, rest);
+        int32_t expectedResult = 0;
+        for (int t = 0; t < times; ++t)
+            expectedResult = uuencode_today::QY_UUEncode(bytes.data(), static_cast<int32_t>(size), expected);
+        for (Encoder encode : encoders) {
+            BuffData* b = MakeBuffer(prefix, blocks, rest);
+            int32_t result = 0;
+            for (int t = 0; t < times; ++t) result = encode(bytes.data(), static_cast<int32_t>(size), b);
+            SCOPED_TRACE("round " + std::to_string(round));
+            EXPECT_EQ(result, expectedResult);
+            EXPECT_EQ(b->Used, expected->Used);
+            ASSERT_EQ(b->Blocks, expected->Blocks);
+            EXPECT_TRUE(Area(b) == Area(expected));
+            QY_FreeBuffData(&b);
+        }
+        grew += expected->Blocks > blocks + 1;
+        QY_FreeBuffData(&expected);
+    }
+    EXPECT_GT(grew, 100);
+    // Arguments it refuses, as before.
+    BuffData* b = nullptr;
+    ASSERT_EQ(QY_AllocBuffData(&b), 1);
+    EXPECT_EQ(QY_UUEncode(nullptr, 3, b), 0);
+    EXPECT_EQ(QY_UUEncode("abc", -1, b), 0);
+    EXPECT_EQ(QY_UUEncode("abc", 3, nullptr), 0);
+    EXPECT_EQ(b->Used, 0u);
+    QY_FreeBuffData(&b);
 }
