@@ -225,6 +225,13 @@ TEST(UUEncode, SameBufferAsAppendingLineByLine) {
         QY_FreeBuffData(&expected);
     }
     EXPECT_GT(grew, 100);
+    // A buffer whose bytes in use already fill its blocks (which appending
+    // line by line would run past) is sized to hold the text.
+    BuffData* full = MakeBuffer(std::string(BUFF_BLOCK_SIZE, 'f'), 1, '\0');
+    ASSERT_EQ(QY_UUEncode("abc", 3, full), 1);
+    EXPECT_EQ(full->Blocks, 2u);
+    EXPECT_EQ(std::string(full->Data + BUFF_BLOCK_SIZE), "custombegin\n#86)C\n`\ncustomend\n");
+    QY_FreeBuffData(&full);
     // Arguments it refuses, as before.
     BuffData* b = nullptr;
     ASSERT_EQ(QY_AllocBuffData(&b), 1);
