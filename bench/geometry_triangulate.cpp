@@ -1,46 +1,35 @@
-// Triangulation: many small polygons, and single polygons of 4,096 vertices
-// (convex, comb, star).
+// Triangulation, now and before (the reference kept in tests/reference):
+// polygons of 4, 5 and 8 vertices, convex and concave; single polygons of
+// 4,096 vertices (convex, star, comb); many small random star polygons.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <random>
 #include <vector>
 #include "geometry_host.h"
+#include "ratio_report.h"
+#include "tests/reference/triangulate_before.h"
 
 namespace {
 
-struct Polygon {
-    ObjectRecord* object;
-    std::vector<uint32_t> order;
-};
+using Triangulator = int32_t (*)(ObjectRecord*, uint32_t*, int32_t, uint32_t**);
+using Shape = std::vector<std::array<double, 2>>;
 
-Polygon MakePolygon(const std::vector<std::array<double, 2>>& xy) {
-    Polygon p{bench_host::MakeObject(), {}};
-    for (uint32_t i = 0; i < xy.size(); ++i) {
-        QY_AddPoint(p.object, xy[i][0], xy[i][1], 0);
-        p.order.push_back(i);
-    }
-    return p;
-}
-
-std::vector<std::array<double, 2>> Convex(int n) {
-    std::vector<std::array<double, 2>> xy;
-    for (int i = 0; i < n; ++i) xy.push_back({std::cos(2 * M_PI * i / n), std::sin(2 * M_PI * i / n)});
-    return xy;
-}
-
-std::vector<std::array<double, 2>> Star(int n) {
-    std::vector<std::array<double, 2>> xy;
+std::vector<std::array<double, 2>> Round(int n, double inner) {
+    Shape xy;
     for (int i = 0; i < n; ++i) {
-        double r = (i % 2) ? 0.5 : 1.0;
+        double r = (i % 2) ? inner : 1.0;
         xy.push_back({r * std::cos(2 * M_PI * i / n), r * std::sin(2 * M_PI * i / n)});
     }
     return xy;
 }
 
+Shape Convex(int n) { return Round(n, 1.0); }
+Shape Star(int n) { return Round(n, 0.5); }
+
 // A base with teeth: 3 + 4 per tooth vertices, one more on the right side.
-std::vector<std::array<double, 2>> Comb(int n) {
+Shape Comb(int n) {
     const int teeth = (n - 4) / 4;
-    std::vector<std::array<double, 2>> xy = {{0, 0}, {2.0 * teeth, 0}, {2.0 * teeth, 0.5}, {2.0 * teeth, 1}};
+    Shape xy = {{0, 0}, {2.0 * teeth, 0}, {2.0 * teeth, 0.5}, {2.0 * teeth, 1}};
     for (int t = teeth - 1; t >= 0; --t) {
         xy.push_back({2.0 * t + 1, 1});
         xy.push_back({2.0 * t + 1, 10});
@@ -50,27 +39,35 @@ std::vector<std::array<double, 2>> Comb(int n) {
     return xy;
 }
 
-void RunOne(benchmark::State& state, const std::vector<std::array<double, 2>>& xy) {
-    bench_host::Start();
-    Polygon p = MakePolygon(xy);
-    std::vector<uint32_t> work(p.order.size());
-    int32_t count = 0;
-    for (auto _ : state) {
-        work = p.order;
-        uint32_t* out = nullptr;
-        count = QY_PolygonTriple(p.object, work.data(), static_cast<int32_t>(work.size()), &out);
-        benchmark::DoNotOptimize(out);
-    }
-    state.counters["triangles"] = count;
-    bench_host::Release(p.object);
+Shape Concave(int n) {
+    if (n == 4) return {{0, 0}, {2, 1}, {4, 0}, {2, 3}};
+    if (n == 5) return {{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}};
+    return Round(n, 0.4);
 }
 
-void BM_TriangulateConvex4096(benchmark::State& state) { RunOne(state, Convex(4096)); }
-void BM_TriangulateComb4096(benchmark::State& state) { RunOne(state, Comb(4096)); }
-void BM_TriangulateStar4096(benchmark::State& state) { RunOne(state, Star(4096)); }
+void RunOne(benchmark::State& state, const Shape& xy, Triangulator triangulate) {
+    bench_host::Start();
+    ObjectRecord* object = bench_host::MakeObject();
+    std::vector<uint32_t> order;
+    for (uint32_t i = 0; i < xy.size(); ++i) {
+        QY_AddPoint(object, xy[i][0], xy[i][1], 0);
+        order.push_back(i);
+    }
+    std::vector<uint32_t> work(order.size());
+    int32_t count = 0;
+    for (auto _ : state) {
+        std::copy(order.begin(), order.end(), work.begin());
+        uint32_t* out = nullptr;
+        count = triangulate(object, work.data(), static_cast<int32_t>(work.size()), &out);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    state.counters["triangles"] = count;
+    bench_host::Release(object);
+}
 
 // 10,000 random star-shaped polygons of 3 to 12 vertices on one point table.
-void BM_TriangulateManySmall(benchmark::State& state) {
+void RunManySmall(benchmark::State& state, Triangulator triangulate) {
     bench_host::Start();
     std::mt19937 rng(1);
     std::uniform_int_distribution<int> size(3, 12);
@@ -88,13 +85,12 @@ void BM_TriangulateManySmall(benchmark::State& state) {
         }
         polygons.push_back(order);
     }
-    std::vector<uint32_t> work;
-    int64_t triangles = 0;
+    std::vector<uint32_t> work(12);
     for (auto _ : state) {
         for (const auto& order : polygons) {
-            work = order;
+            std::copy(order.begin(), order.end(), work.begin());
             uint32_t* out = nullptr;
-            triangles += QY_PolygonTriple(object, work.data(), static_cast<int32_t>(work.size()), &out);
+            triangulate(object, work.data(), static_cast<int32_t>(order.size()), &out);
             benchmark::DoNotOptimize(out);
         }
     }
@@ -102,10 +98,31 @@ void BM_TriangulateManySmall(benchmark::State& state) {
     bench_host::Release(object);
 }
 
+// Registers the pair now/before for one input.
+void Pair(const std::string& stem, const Shape& xy, benchmark::TimeUnit unit) {
+    benchmark::RegisterBenchmark((stem + "/now").c_str(), [xy](benchmark::State& s) { RunOne(s, xy, QY_PolygonTriple); })
+        ->Unit(unit);
+    benchmark::RegisterBenchmark((stem + "/before").c_str(),
+                                 [xy](benchmark::State& s) { RunOne(s, xy, reference::PolygonTriple); })
+        ->Unit(unit);
+}
+
+const bool kRegistered = [] {
+    for (int n : {4, 5, 8}) {
+        Pair("Triangulate/convex" + std::to_string(n), Convex(n), benchmark::kNanosecond);
+        Pair("Triangulate/concave" + std::to_string(n), Concave(n), benchmark::kNanosecond);
+    }
+    Pair("Triangulate/convex4096", Convex(4096), benchmark::kMillisecond);
+    Pair("Triangulate/star4096", Star(4096), benchmark::kMillisecond);
+    Pair("Triangulate/comb4096", Comb(4096), benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Triangulate/manySmall/now", [](benchmark::State& s) { RunManySmall(s, QY_PolygonTriple); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Triangulate/manySmall/before",
+                                 [](benchmark::State& s) { RunManySmall(s, reference::PolygonTriple); })
+        ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
 }  // namespace
 
-BENCHMARK(BM_TriangulateManySmall)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TriangulateConvex4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TriangulateComb4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TriangulateStar4096)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCH_RATIO_MAIN()

@@ -1,0 +1,65 @@
+// A console reporter that ends the run with a table of ratios: every
+// benchmark named ".../before" (today's implementation, kept as a
+// reference) against the one named ".../now" with the same stem, both
+// measured in the same run.
+#pragma once
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace bench_ratio {
+
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            const std::string name = run.benchmark_name();
+            const size_t slash = name.rfind('/');
+            if (slash == std::string::npos) continue;
+            Pair& pair = pairs_[name.substr(0, slash)];
+            const double seconds = run.real_accumulated_time / double(run.iterations);
+            if (name.compare(slash + 1, std::string::npos, "now") == 0) pair.now = seconds;
+            if (name.compare(slash + 1, std::string::npos, "before") == 0) pair.before = seconds;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-44s %14s %14s %9s\n", "work", "now", "before", "speed-up");
+        for (const auto& [stem, pair] : pairs_) {
+            if (pair.now <= 0 || pair.before <= 0) continue;
+            std::printf("%-44s %14s %14s %8.2fx\n", stem.c_str(), Format(pair.now).c_str(),
+                        Format(pair.before).c_str(), pair.before / pair.now);
+        }
+    }
+
+private:
+    struct Pair {
+        double now = 0, before = 0;
+    };
+    static std::string Format(double seconds) {
+        char text[32];
+        if (seconds >= 1e-3)
+            std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
+        else if (seconds >= 1e-6)
+            std::snprintf(text, sizeof text, "%.3f us", seconds * 1e6);
+        else
+            std::snprintf(text, sizeof text, "%.1f ns", seconds * 1e9);
+        return text;
+    }
+    std::map<std::string, Pair> pairs_;
+};
+
+}  // namespace bench_ratio
+
+#define BENCH_RATIO_MAIN()                                                  \
+    int main(int argc, char** argv) {                                       \
+        benchmark::Initialize(&argc, argv);                                 \
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;   \
+        bench_ratio::Reporter reporter;                                     \
+        benchmark::RunSpecifiedBenchmarks(&reporter);                       \
+        benchmark::Shutdown();                                              \
+        return 0;                                                           \
+    }
