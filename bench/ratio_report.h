@@ -1,7 +1,7 @@
 // A console reporter that ends the run with a table of ratios: every
 // benchmark named ".../before" (today's implementation, kept as a
 // reference) against the one named ".../now" with the same stem, both
-// measured in the same run.
+// measured in the same run (the fastest of its repetitions).
 #pragma once
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -21,8 +21,12 @@ public:
             if (slash == std::string::npos) continue;
             Pair& pair = pairs_[name.substr(0, slash)];
             const double seconds = run.real_accumulated_time / double(run.iterations);
-            if (name.compare(slash + 1, std::string::npos, "now") == 0) pair.now = seconds;
-            if (name.compare(slash + 1, std::string::npos, "before") == 0) pair.before = seconds;
+            // With repetitions the fastest one counts: others on the machine
+            // only ever slow a run down.
+            double* slot = name.compare(slash + 1, std::string::npos, "now") == 0      ? &pair.now
+                           : name.compare(slash + 1, std::string::npos, "before") == 0 ? &pair.before
+                                                                                       : nullptr;
+            if (slot && (*slot == 0 || seconds < *slot)) *slot = seconds;
         }
     }
     void Finalize() override {

@@ -117,7 +117,7 @@ public:
 
     // Does PointInTriangle2D accept any remaining vertex other than the
     // corners a, b, c?
-    bool AnyInside(const double* t, int32_t a, int32_t b, int32_t c) const {
+    [[gnu::noinline]] bool AnyInside(const double* t, int32_t a, int32_t b, int32_t c) const {
         double mu, mv;
         if (!EarReach(t, mu, mv)) return false;
         Query q;
@@ -238,9 +238,11 @@ struct Ring {
 
     Ring(TriangulationBuffers& buf, int32_t n) : next(buf.next), prev(buf.prev), first(0), last(n - 1), count(n) {
         for (int32_t i = 0; i < n; ++i) {
-            next[i] = i + 1 < n ? i + 1 : 0;
-            prev[i] = i > 0 ? i - 1 : n - 1;
+            next[i] = i + 1;
+            prev[i] = i - 1;
         }
+        next[n - 1] = 0;
+        prev[0] = n - 1;
     }
     void Remove(int32_t i) {
         next[prev[i]] = next[i];
@@ -266,6 +268,22 @@ bool ScanInside(const Ring& ring, const uint32_t* indices, const double (*w)[3],
         if (PointInTriangle2D(t, 3, w[d])) return true;
     }
     return false;
+}
+
+// The number of distinct entries: compared pairwise when few, else sorted.
+int32_t DistinctCount(const uint32_t* indices, int32_t n, uint32_t* scratch) {
+    if (n < kTreeFrom) {
+        int32_t distinct = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t j = 0;
+            while (j < i && indices[j] != indices[i]) ++j;
+            distinct += j == i;
+        }
+        return distinct;
+    }
+    std::copy(indices, indices + n, scratch);
+    std::sort(scratch, scratch + n);
+    return static_cast<int32_t>(std::unique(scratch, scratch + n) - scratch);
 }
 
 // Both coordinates finite and small enough for the tree's bounds.
@@ -301,10 +319,7 @@ int32_t Triangulate(ObjectRecord* object, uint32_t* indices, uint32_t* values, i
     }
 
     // Positions whose index comes again later: n minus the distinct indices.
-    std::copy(indices, indices + n, buf.sorted);
-    std::sort(buf.sorted, buf.sorted + n);
-    int32_t distinct = static_cast<int32_t>(std::unique(buf.sorted, buf.sorted + n) - buf.sorted);
-    const int32_t repeats = n - distinct;
+    const int32_t repeats = n - DistinctCount(indices, n, buf.sorted);
 
     double nx = 0, ny = 0, nz = 0;
     for (int32_t k = 1; k + 1 < n; ++k) {
