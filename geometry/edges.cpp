@@ -152,7 +152,13 @@ void QY_FreeEdgeList(ObjectRecord* object) {
 }
 
 int32_t QY_EdgeListCreate(ObjectRecord* object) {
-    if (!object || !object->Geometry) return 1;
+    BuildEdgeList(object);
+    ComputeSmoothVertices(object);
+    return 1;
+}
+
+void BuildEdgeList(ObjectRecord* object) {
+    if (!object || !object->Geometry) return;
     ObjectGeometry* g = object->Geometry;
     // A rebuild starts clean: older half-edges point at vertices that may be gone.
     QY_FreeEdgeList(object);
@@ -167,6 +173,4 @@ int32_t QY_EdgeListCreate(ObjectRecord* object) {
         }
     }
     EdgeLink(object);
-    ComputeSmoothVertices(object);
-    return 1;
 }

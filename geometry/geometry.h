@@ -54,6 +54,13 @@ int32_t ComputePolygonNormal(PointRecord** points, PolygonRecord* polygon, uint3
 void PolygonNormalSlots(PolygonRecord* polygon, uint32_t slotMode, float** first, float** second);
 void PolygonNormalCorners(PointRecord** points, PolygonRecord* polygon, uint32_t coordSet, const double** a,
                           const double** b, const double** c);
+// QY_NormalInit, taking the face normals already in both slots when
+// faceNormalsGiven (QY_NormalSetPolygonAll with the same set and mode 2).
+int32_t NormalInitWith(ObjectRecord* object, uint32_t coordSet, bool faceNormalsGiven);
+// ComputeSmoothVertices up to (not including) its closing
+// QY_NormalUpdateWork: the smoothing cosines and hard-vertex marks, and the
+// changed mark set. False when it did nothing.
+bool MarkHardVertices(ObjectRecord* object);
 // The smoothing test of a surface between two polygons (NULL: smoothing off).
 bool SmoothingPasses(const SurfaceRecord* surface, const PolygonRecord* p1, const PolygonRecord* p2);
 // The polygon's surface, or NULL when its number lies outside the table.
@@ -61,6 +68,8 @@ SurfaceRecord* PolygonSurface(const ObjectGeometry* geometry, const PolygonRecor
 
 // Half-edges.
 int32_t QY_EdgeListCreate(ObjectRecord* object);
+// QY_EdgeListCreate without its closing ComputeSmoothVertices.
+void BuildEdgeList(ObjectRecord* object);
 HalfEdge* CreateEdge(ObjectRecord* object, PolygonRecord* polygon, int32_t vertexIndex, uint32_t direction);
 void EdgeLink(ObjectRecord* object);
 void QY_FreeEdgeList(ObjectRecord* object);

@@ -171,7 +171,7 @@ int32_t QY_NormalUpdateFaceNormals(ObjectRecord* object, uint32_t coordSet) {
     return 1;
 }
 
-int32_t QY_NormalInit(ObjectRecord* object, uint32_t coordSet) {
+int32_t NormalInitWith(ObjectRecord* object, uint32_t coordSet, bool faceNormalsGiven) {
     ObjectGeometry* g = MeshOf(object);
     if (!g) return 0;
     for (uint32_t i = 0; g->Points && i < g->PointCount; ++i) {
@@ -183,7 +183,7 @@ int32_t QY_NormalInit(ObjectRecord* object, uint32_t coordSet) {
     for (uint32_t i = 0; g->Points && g->Polygons && i < g->PolygonCount; ++i) {
         PolygonRecord* polygon = g->Polygons[i];
         if (!polygon || !HasFaceNormal(polygon)) continue;
-        ComputePolygonNormal(g->Points, polygon, coordSet, 2);
+        if (!faceNormalsGiven) ComputePolygonNormal(g->Points, polygon, coordSet, 2);
         for (uint32_t v = 0; v < polygon->VertexCount; ++v) {
             PolygonVertex* vertex = polygon->Vertices[v];
             if (!vertex || !vertex->Point) continue;
@@ -200,6 +200,8 @@ int32_t QY_NormalInit(ObjectRecord* object, uint32_t coordSet) {
     UpdateVertexNormals(object);
     return 1;
 }
+
+int32_t QY_NormalInit(ObjectRecord* object, uint32_t coordSet) { return NormalInitWith(object, coordSet, false); }
 
 int32_t QY_NormalUpdateWork(ObjectRecord* object, uint32_t coordSet) {
     if (!object) return 0;
@@ -277,8 +279,12 @@ void UpdateVertexNormals(ObjectRecord* object) {
 }
 
 void ComputeSmoothVertices(ObjectRecord* object) {
+    if (MarkHardVertices(object)) QY_NormalUpdateWork(object, 1);
+}
+
+bool MarkHardVertices(ObjectRecord* object) {
     ObjectGeometry* g = MeshOf(object);
-    if (!g || g->PolygonCount == 0 || !g->Polygons) return;
+    if (!g || g->PolygonCount == 0 || !g->Polygons) return false;
     object->Flags &= ~OBJECT_FLAG_HARD_EDGES;
     for (uint32_t i = 0; g->SurfaceTable && i < g->SurfaceCount; ++i) {
         if (SurfaceRecord* s = g->SurfaceTable[i])
@@ -332,5 +338,5 @@ void ComputeSmoothVertices(ObjectRecord* object) {
     }
     if (anyHard) object->Flags |= OBJECT_FLAG_HARD_EDGES;
     object->UpdateFlags |= OBJECT_UPDATE_NORMALS;
-    QY_NormalUpdateWork(object, 1);
+    return true;
 }

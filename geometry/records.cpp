@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "geometry/geometry.h"
+#include "geometry/table_room.h"
 #include "mode/host.h"
 #include "mode/host_names.h"
 
@@ -81,13 +82,31 @@ void FreePolygon(PolygonRecord* polygon) {
 int32_t ResizePointTable(ObjectRecord* object, uint32_t newCount) {
     ObjectGeometry* g = GeometryOf(object);
     if (!g) return 0;
+    ForgetTable(g->Points);
     return ResizeTable(g->Points, g->PointCount, newCount);
 }
 
 int32_t ResizePolygonTable(ObjectRecord* object, uint32_t newCount) {
     ObjectGeometry* g = GeometryOf(object);
     if (!g) return 0;
+    ForgetTable(g->Polygons);
     return ResizeTable(g->Polygons, g->PolygonCount, newCount);
+}
+
+// Room for entry count of a point or polygon table, grown geometrically;
+// when the larger block cannot be had, the table grows by one entry as the
+// published resize does (reporting a failure). The entry's capacity.
+template <class T>
+uint32_t RoomForEntry(ObjectRecord* object, TableKind kind, T**& table, uint32_t count) {
+    ObjectGeometry* g = object->Geometry;
+    uint32_t capacity = TableCapacity(kind, g, ShapeOf(table, count));
+    if (void* room = RoomForOneMore(table, count, capacity)) {
+        table = static_cast<T**>(room);
+        return capacity;
+    }
+    const bool grown = kind == TableKind::Points ? ResizePointTable(object, count + 1) != 0
+                                                 : ResizePolygonTable(object, count + 1) != 0;
+    return grown ? count + 1 : 0;
 }
 
 int32_t ResizePolygonVertexTable(PolygonRecord* polygon, uint32_t newCount) {
@@ -120,11 +139,14 @@ int32_t QY_SetPoint(PointRecord* point, double x, double y, double z) {
 PointRecord* QY_AddPoint(ObjectRecord* object, double x, double y, double z) {
     ObjectGeometry* g = GeometryOf(object);
     if (!g) return nullptr;
-    if (!ResizePointTable(object, g->PointCount + 1)) return nullptr;
+    const uint32_t capacity = RoomForEntry(object, TableKind::Points, g->Points, g->PointCount);
+    if (!capacity) return nullptr;
     PointRecord* point = AllocPointRecord(object, static_cast<int32_t>(g->PointCount), g->PointDataSize);
-    if (!point) return nullptr;
-    QY_SetPoint(point, x, y, z);
-    ++g->PointCount;
+    if (point) {
+        QY_SetPoint(point, x, y, z);
+        ++g->PointCount;
+    }
+    RememberTable(TableKind::Points, g, ShapeOf(g->Points, g->PointCount), capacity);
     return point;
 }
 
@@ -179,7 +201,14 @@ PolygonRecord* QY_AddPolygon(ObjectRecord* object, uint16_t typeWord, int32_t co
     for (int32_t i = 0; i < count; ++i)
         if (indices[i] < 0 || static_cast<uint32_t>(indices[i]) >= g->PointCount) return nullptr;
 
-    if (!ResizePolygonTable(object, g->PolygonCount + 1)) return nullptr;
+    const uint32_t capacity = RoomForEntry(object, TableKind::Polygons, g->Polygons, g->PolygonCount);
+    if (!capacity) return nullptr;
+    // Whatever happens below, the room stays known.
+    struct Remember {
+        ObjectGeometry* g;
+        uint32_t capacity;
+        ~Remember() { RememberTable(TableKind::Polygons, g, ShapeOf(g->Polygons, g->PolygonCount), capacity); }
+    } remember{g, capacity};
     PolygonRecord* polygon = AllocPolygonRecord(object, static_cast<int32_t>(g->PolygonCount), g->PolygonDataSize);
     if (!polygon) return nullptr;
     polygon->TypeWord = typeWord;
@@ -290,6 +319,11 @@ int32_t QY_BoundingBoxInit(ObjectRecord* object) {
 int32_t QY_ObjectEditEnd(ObjectRecord* object) {
     ObjectGeometry* g = GeometryOf(object);
     if (!g) return 0;
+    // The building is over: the tables give their room back.
+    g->Points = static_cast<PointRecord**>(
+        TrimRoom(TableKind::Points, g, g->Points, ShapeOf(g->Points, g->PointCount)));
+    g->Polygons = static_cast<PolygonRecord**>(
+        TrimRoom(TableKind::Polygons, g, g->Polygons, ShapeOf(g->Polygons, g->PolygonCount)));
     HostFreeBlock(g->SurfaceTable);
     g->SurfaceTable = nullptr;
     if (g->SurfaceCount == 0) return 0;
@@ -307,9 +341,13 @@ int32_t QY_ObjectEditEnd(ObjectRecord* object) {
     }
     QY_BoundingBoxGet(g->Points, static_cast<int32_t>(g->PointCount), g->BoundingBox);
     // The hard-vertex marks are taken from the face normals: give them first.
-    QY_NormalSetPolygonAll(object, 0, 2);
-    QY_EdgeListCreate(object);
-    QY_NormalInit(object, 0);
+    // QY_EdgeListCreate would end with QY_NormalUpdateWork on set 1, all of
+    // whose writes QY_NormalInit on set 0 replaces; that in turn takes the
+    // face normals just computed. Only the changed mark is left to clear.
+    const bool faceNormals = QY_NormalSetPolygonAll(object, 0, 2) != 0;
+    BuildEdgeList(object);
+    if (MarkHardVertices(object)) object->UpdateFlags &= ~OBJECT_UPDATE_NORMALS;
+    NormalInitWith(object, 0, faceNormals);
     if (NotifyModes) NotifyModes(nullptr, object, 11, 0x800);
     return 1;
 }
@@ -416,6 +454,7 @@ int32_t QY_AllocateCurveInfo(ObjectRecord* object) {
 
 void FreePolygonTable(PolygonRecord** table, int32_t count) {
     if (!table) return;
+    ForgetTable(table);
     for (int32_t i = 0; i < count; ++i) FreePolygon(table[i]);
     HostFreeBlock(table);
 }

@@ -206,11 +206,11 @@ TEST_F(RecordsTest, FailedAllocationsKeepTheTablesWhole) {
     // The third vertex fails: no half-built polygon stays behind.
     ASSERT_NE(AddPolygon(object, {0, 1, 2}), nullptr);
     const size_t blocks = host.LiveBlocks();
-    host.FailAllocation(6);  // table, polygon, vertex table, two vertices, then the third
+    host.FailAllocation(5);  // polygon, vertex table, two vertices, then the third (the table has room)
     EXPECT_EQ(AddPolygon(object, {2, 1, 0}), nullptr);
     EXPECT_EQ(G()->PolygonCount, 1u);
     EXPECT_EQ(G()->Polygons[1], nullptr);
-    EXPECT_EQ(host.LiveBlocks(), blocks);  // only the grown table's size changed
+    EXPECT_EQ(host.LiveBlocks(), blocks);
     // A surface whose name cannot be copied is not chained.
     host.FailAllocation(2);
     EXPECT_EQ(QY_SurfaceCreate(object, "S"), 0);
