@@ -1,31 +1,61 @@
-// Finishing an edit of a quad grid (surface table, bounds, half-edges,
-// smoothing, normals), and building the grid point by point and polygon by
-// polygon (each table grows by one slot per element through the host).
+// Building a 1000 x 1000 quad grid point by point and polygon by polygon,
+// and finishing the edit (surface table, bounds, half-edges, smoothing,
+// normals), now and before (the references kept in tests/reference). Each
+// reports the host bytes held at the peak of build and edit end against the
+// bytes of the records they leave (tables exact), and the process's
+// resident set afterwards.
 #include <benchmark/benchmark.h>
 #include <array>
+#include <cstdio>
+#include <cstring>
 #include "geometry_host.h"
+#include "ratio_report.h"
+#include "tests/reference/edit_end_before.h"
 
 namespace {
 
-ObjectRecord* BuildGrid(uint32_t w, uint32_t h) {
+using AddPointFn = PointRecord* (*)(ObjectRecord*, double, double, double);
+using AddPolygonFn = PolygonRecord* (*)(ObjectRecord*, uint16_t, int32_t, const int32_t*, uint16_t);
+using EditEndFn = int32_t (*)(ObjectRecord*);
+
+struct Way {
+    AddPointFn addPoint;
+    AddPolygonFn addPolygon;
+    EditEndFn editEnd;
+};
+const Way kNow = {QY_AddPoint, QY_AddPolygon, QY_ObjectEditEnd};
+const Way kBefore = {reference::AddPoint, reference::AddPolygon, reference::ObjectEditEnd};
+
+ObjectRecord* BuildGrid(const Way& way, uint32_t w, uint32_t h) {
     ObjectRecord* object = bench_host::MakeObject();
     QY_SurfaceCreate(object, nullptr);
     for (uint32_t j = 0; j <= h; ++j)
-        for (uint32_t i = 0; i <= w; ++i) QY_AddPoint(object, i, j, 0.001 * ((i * 7 + j * 3) % 11));
+        for (uint32_t i = 0; i <= w; ++i) way.addPoint(object, i, j, 0.001 * ((i * 7 + j * 3) % 11));
     auto at = [w](uint32_t i, uint32_t j) { return static_cast<int32_t>(j * (w + 1) + i); };
     for (uint32_t j = 0; j < h; ++j)
         for (uint32_t i = 0; i < w; ++i) {
             const std::array<int32_t, 4> quad = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
-            QY_AddPolygon(object, 0, 4, quad.data(), 1);
+            way.addPolygon(object, 0, 4, quad.data(), 1);
         }
     return object;
 }
 
-void BM_GridBuild(benchmark::State& state) {
+double ResidentMB() {
+    double mb = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "VmRSS:", 6) == 0) mb = std::atof(line + 6) / 1024.0;
+        std::fclose(status);
+    }
+    return mb;
+}
+
+void GridBuild(benchmark::State& state, const Way& way) {
     bench_host::Start();
     const auto n = static_cast<uint32_t>(state.range(0));
     for (auto _ : state) {
-        ObjectRecord* object = BuildGrid(n, n);
+        ObjectRecord* object = BuildGrid(way, n, n);
         state.PauseTiming();
         bench_host::Release(object);
         state.ResumeTiming();
@@ -33,31 +63,36 @@ void BM_GridBuild(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(n) * n);
 }
 
-void BM_ObjectEditEnd(benchmark::State& state) {
+void EditEnd(benchmark::State& state, const Way& way) {
     bench_host::Start();
     const auto n = static_cast<uint32_t>(state.range(0));
-    uint64_t peak = 0, before = 0, after = 0;
+    uint64_t peak = 0, records = 0;
+    double resident = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ObjectRecord* object = BuildGrid(n, n);
-        before = bench_host::gLive;
-        bench_host::gPeak = before;
+        const uint64_t start = bench_host::gLive;
+        bench_host::gPeak = start;
+        ObjectRecord* object = BuildGrid(way, n, n);
         state.ResumeTiming();
-        QY_ObjectEditEnd(object);
+        way.editEnd(object);
         state.PauseTiming();
-        after = bench_host::gLive;
-        peak = bench_host::gPeak - before;
+        peak = bench_host::gPeak - start;
+        records = bench_host::gLive - start;
+        resident = ResidentMB();
         bench_host::Release(object);
         state.ResumeTiming();
     }
-    state.counters["grid_MB"] = double(before) / (1 << 20);
-    state.counters["edit_end_peak_MB"] = double(peak) / (1 << 20);
-    state.counters["edit_end_kept_MB"] = double(after - before) / (1 << 20);
+    state.counters["peak_MB"] = double(peak) / (1 << 20);
+    state.counters["records_MB"] = double(records) / (1 << 20);
+    state.counters["peak_over_records"] = double(peak) / double(records ? records : 1);
+    state.counters["rss_MB"] = resident;
     state.SetItemsProcessed(state.iterations() * int64_t(n) * n);
 }
 
 }  // namespace
 
-BENCHMARK(BM_GridBuild)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ObjectEditEnd)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();
+BENCHMARK_CAPTURE(GridBuild, now, kNow)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(GridBuild, before, kBefore)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(EditEnd, now, kNow)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(EditEnd, before, kBefore)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCH_RATIO_MAIN()

@@ -1,6 +1,7 @@
 // The stand-in host for the geometry benchmarks, with a plain counting
 // allocator in place of the tracking one (whose bookkeeping would dominate
-// the timings): live and peak host bytes.
+// the timings): live and peak host bytes, a resize counted at its peak
+// (old and new block held together).
 #pragma once
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +36,8 @@ inline void* Realloc(void* p, uint64_t size) {
     if (!p) return Alloc(1, size);
     auto* block = static_cast<uint64_t*>(p) - 2;
     uint64_t old = block[0];
+    // Counted as a host that copies would hold it: both blocks at once.
+    if (gLive + size > gPeak) gPeak = gLive + size;
     auto* grown = static_cast<uint64_t*>(std::realloc(block, size + 16));
     if (!grown) return nullptr;
     if (size > old) std::memset(reinterpret_cast<char*>(grown + 2) + old, 0, size - old);

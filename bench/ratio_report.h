@@ -1,6 +1,6 @@
 // A console reporter that ends the run with a table of ratios: every
-// benchmark named ".../before" (today's implementation, kept as a
-// reference) against the one named ".../now" with the same stem, both
+// benchmark with a name component "before" (today's implementation, kept as
+// a reference) against the one named alike with "now" in its place, both
 // measured in the same run (the fastest of its repetitions).
 #pragma once
 #include <benchmark/benchmark.h>
@@ -16,17 +16,29 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            // The component "now" or "before" names the side; the rest, the work.
             const std::string name = run.benchmark_name();
-            const size_t slash = name.rfind('/');
-            if (slash == std::string::npos) continue;
-            Pair& pair = pairs_[name.substr(0, slash)];
+            std::string stem;
+            bool now = false, before = false;
+            for (size_t at = 0; at <= name.size();) {
+                size_t end = name.find('/', at);
+                if (end == std::string::npos) end = name.size();
+                const std::string part = name.substr(at, end - at);
+                if (part == "now")
+                    now = true;
+                else if (part == "before")
+                    before = true;
+                else if (part.rfind("iterations:", 0) != 0 && part.rfind("repeats:", 0) != 0)
+                    stem += (stem.empty() ? "" : "/") + part;
+                at = end + 1;
+            }
+            if (!now && !before) continue;
+            Pair& pair = pairs_[stem];
             const double seconds = run.real_accumulated_time / double(run.iterations);
             // With repetitions the fastest one counts: others on the machine
             // only ever slow a run down.
-            double* slot = name.compare(slash + 1, std::string::npos, "now") == 0      ? &pair.now
-                           : name.compare(slash + 1, std::string::npos, "before") == 0 ? &pair.before
-                                                                                       : nullptr;
-            if (slot && (*slot == 0 || seconds < *slot)) *slot = seconds;
+            double& slot = now ? pair.now : pair.before;
+            if (slot == 0 || seconds < slot) slot = seconds;
         }
     }
     void Finalize() override {
