@@ -32,6 +32,82 @@ T Convert(double value) {
     }
 }
 
+// The source pixels of one destination column: first..end - 1 lie inside
+// it, end is the pixel that closes it (sharing itself with the next column
+// when spill is set).
+struct Column {
+    uint32_t first, end;
+    bool spill;
+};
+
+// One source row into the accumulator rows: column by column, the pixels
+// inside a column summed in registers, each accumulator taking the same
+// products in the same order as pixel by pixel. CH is the channel count
+// (0: ch at run time).
+template <int CH, bool NextRow, class T>
+void AccumulateRow(const T* row, const Column* columns, uint32_t dw, const WeightPair* wx, double inside,
+                   double wy0, double wy1, size_t ch, double* a, double* b) {
+    if constexpr (CH > 0) ch = CH;
+    const double f00 = inside * wy0, f01 = inside * wy1;
+    for (uint32_t c = 0; c < dw; ++c) {
+        const Column& col = columns[c];
+        double* a0 = a + c * ch;
+        double* b0 = b + c * ch;
+        if constexpr (CH > 0) {
+            // Unrolled, so that the sums stay in registers.
+            double sa[CH], sb[CH];
+#pragma GCC unroll 4
+            for (int k = 0; k < CH; ++k) sa[k] = a0[k], sb[k] = NextRow ? b0[k] : 0.0;
+            for (const T* px = row + size_t(col.first) * CH; px < row + size_t(col.end) * CH; px += CH) {
+#pragma GCC unroll 4
+                for (int k = 0; k < CH; ++k) {
+                    const double v = static_cast<double>(px[k]);
+                    sa[k] += v * f00;
+                    if constexpr (NextRow) sb[k] += v * f01;
+                }
+            }
+#pragma GCC unroll 4
+            for (int k = 0; k < CH; ++k) {
+                a0[k] = sa[k];
+                if constexpr (NextRow) b0[k] = sb[k];
+            }
+        } else {
+            for (size_t k = 0; k < ch; ++k) {
+                double sa = a0[k], sb = NextRow ? b0[k] : 0.0;
+                for (const T* px = row + col.first * ch + k; px < row + col.end * ch + k; px += ch) {
+                    const double v = static_cast<double>(*px);
+                    sa += v * f00;
+                    if constexpr (NextRow) sb += v * f01;
+                }
+                a0[k] = sa;
+                if constexpr (NextRow) b0[k] = sb;
+            }
+        }
+        const WeightPair w = wx[col.end];
+        const T* px = row + size_t(col.end) * ch;
+        const double g00 = w.w0 * wy0, g10 = w.w1 * wy0, g01 = w.w0 * wy1, g11 = w.w1 * wy1;
+#pragma GCC unroll 4
+        for (size_t k = 0; k < ch; ++k) {
+            const double v = static_cast<double>(px[k]);
+            a0[k] += v * g00;
+            if (col.spill) a0[ch + k] += v * g10;
+            if constexpr (NextRow) {
+                b0[k] += v * g01;
+                if (col.spill) b0[ch + k] += v * g11;
+            }
+        }
+    }
+}
+
+template <int CH, class T>
+void AccumulateRow(const T* row, const Column* columns, uint32_t dw, const WeightPair* wx, double inside,
+                   double wy0, double wy1, bool nextRow, size_t ch, double* a, double* b) {
+    if (nextRow)
+        AccumulateRow<CH, true>(row, columns, dw, wx, inside, wy0, wy1, ch, a, b);
+    else
+        AccumulateRow<CH, false>(row, columns, dw, wx, inside, wy0, wy1, ch, a, b);
+}
+
 template <class T>
 void Shrink(const T* source, uint32_t sw, uint32_t sh, T* destination, uint32_t dw, int32_t dhSigned,
             int32_t channels, uint64_t destinationStride) {
@@ -43,37 +119,31 @@ void Shrink(const T* source, uint32_t sw, uint32_t sh, T* destination, uint32_t 
     const size_t rowValues = size_t(dw) * size_t(channels);
     auto* a = static_cast<double*>(std::calloc(rowValues, sizeof(double)));
     auto* b = static_cast<double*>(std::calloc(rowValues, sizeof(double)));
-    if (wx && wy && a && b) {
+    auto* columns = static_cast<Column*>(std::malloc(sizeof(Column) * dw));
+    if (wx && wy && a && b && columns) {
+        // Every pixel inside a column has the weight m / n; a pixel closes
+        // its column when w1 is nonzero. The last pixel always closes the
+        // last column (the positions add up to n m).
+        const double inside = double(dw) / double(sw);
+        uint32_t x = 0;
+        for (uint32_t c = 0; c < dw; ++c) {
+            columns[c].first = x;
+            while (wx[x].w1 == 0.0) ++x;
+            columns[c].end = x;
+            columns[c].spill = wx[x].w1 > 0.0 && c + 1 < dw;
+            ++x;
+        }
         const size_t ch = static_cast<size_t>(channels);
         uint32_t r = 0;
         for (uint32_t y = 0; y < sh && r < dh; ++y) {
             const T* row = source + size_t(y) * sw * ch;
             const double wy0 = wy[y].w0, wy1 = wy[y].w1;
             const bool nextRow = wy1 > 0.0;
-            size_t c = 0;
-            for (uint32_t x = 0; x < sw && c < dw; ++x) {
-                const double wx0 = wx[x].w0, wx1 = wx[x].w1;
-                const bool nextColumn = wx1 > 0.0 && c + 1 < dw;
-                const T* px = row + size_t(x) * ch;
-                double* a0 = a + c * ch;
-                const double f00 = wx0 * wy0;
-                if (!nextColumn && !nextRow) {
-                    // Most pixels lie inside one destination pixel.
-                    for (size_t k = 0; k < ch; ++k) a0[k] += static_cast<double>(px[k]) * f00;
-                } else {
-                    double* b0 = b + c * ch;
-                    const double f10 = wx1 * wy0, f01 = wx0 * wy1, f11 = wx1 * wy1;
-                    for (size_t k = 0; k < ch; ++k) {
-                        const double v = static_cast<double>(px[k]);
-                        a0[k] += v * f00;
-                        if (nextColumn) a0[ch + k] += v * f10;
-                        if (nextRow) {
-                            b0[k] += v * f01;
-                            if (nextColumn) b0[ch + k] += v * f11;
-                        }
-                    }
-                }
-                if (wx1 != 0.0) ++c;
+            switch (channels) {
+            case 1: AccumulateRow<1>(row, columns, dw, wx, inside, wy0, wy1, nextRow, ch, a, b); break;
+            case 3: AccumulateRow<3>(row, columns, dw, wx, inside, wy0, wy1, nextRow, ch, a, b); break;
+            case 4: AccumulateRow<4>(row, columns, dw, wx, inside, wy0, wy1, nextRow, ch, a, b); break;
+            default: AccumulateRow<0>(row, columns, dw, wx, inside, wy0, wy1, nextRow, ch, a, b); break;
             }
             if (wy1 != 0.0) {
                 T* out = destination + uint64_t(r) * destinationStride;
@@ -90,6 +160,7 @@ void Shrink(const T* source, uint32_t sw, uint32_t sh, T* destination, uint32_t 
     std::free(wy);
     std::free(a);
     std::free(b);
+    std::free(columns);
 }
 
 uint64_t RoundedRow(uint32_t width, int32_t channels) {
