@@ -157,20 +157,27 @@ int32_t QY_EdgeListCreate(ObjectRecord* object) {
     return 1;
 }
 
+void ResetEdgeList(ObjectRecord* object) {
+    if (!object || !object->Geometry) return;
+    // A rebuild starts clean: older half-edges point at vertices that may be gone.
+    QY_FreeEdgeList(object);
+    object->Geometry->UniqueEdgeCount = 0;
+}
+
+bool CreatePolygonEdges(ObjectRecord* object, PolygonRecord* polygon) {
+    for (uint32_t v = 0; v < polygon->VertexCount; ++v) {
+        if (!polygon->Vertices || !polygon->Vertices[v] || !polygon->Vertices[v]->Point) continue;
+        if (!CreateEdge(object, polygon, static_cast<int32_t>(v), 1)) return false;
+    }
+    return true;
+}
+
 void BuildEdgeList(ObjectRecord* object) {
     if (!object || !object->Geometry) return;
     ObjectGeometry* g = object->Geometry;
-    // A rebuild starts clean: older half-edges point at vertices that may be gone.
-    QY_FreeEdgeList(object);
-    g->UniqueEdgeCount = 0;
+    ResetEdgeList(object);
     bool made = true;
-    for (uint32_t p = 0; made && g->Polygons && p < g->PolygonCount; ++p) {
-        PolygonRecord* polygon = g->Polygons[p];
-        if (!polygon) continue;
-        for (uint32_t v = 0; made && v < polygon->VertexCount; ++v) {
-            if (!polygon->Vertices || !polygon->Vertices[v] || !polygon->Vertices[v]->Point) continue;
-            made = CreateEdge(object, polygon, static_cast<int32_t>(v), 1) != nullptr;
-        }
-    }
+    for (uint32_t p = 0; made && g->Polygons && p < g->PolygonCount; ++p)
+        if (PolygonRecord* polygon = g->Polygons[p]) made = CreatePolygonEdges(object, polygon);
     EdgeLink(object);
 }

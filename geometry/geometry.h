@@ -54,9 +54,14 @@ int32_t ComputePolygonNormal(PointRecord** points, PolygonRecord* polygon, uint3
 void PolygonNormalSlots(PolygonRecord* polygon, uint32_t slotMode, float** first, float** second);
 void PolygonNormalCorners(PointRecord** points, PolygonRecord* polygon, uint32_t coordSet, const double** a,
                           const double** b, const double** c);
-// QY_NormalInit, taking the face normals already in both slots when
-// faceNormalsGiven (QY_NormalSetPolygonAll with the same set and mode 2).
-int32_t NormalInitWith(ObjectRecord* object, uint32_t coordSet, bool faceNormalsGiven);
+// The steps of QY_NormalInit: both point-normal slots cleared; a polygon's
+// Normal0 added to its points' Normal0 (and the sum copied to Normal1); the
+// points' normals scaled to unit length into both slots.
+void ClearPointNormals(ObjectGeometry* geometry);
+void AddFaceNormalToPoints(const PolygonRecord* polygon);
+void NormalisePointNormals(ObjectGeometry* geometry);
+// Only polygons of kind 0 and 1 have face normals.
+bool HasFaceNormal(const PolygonRecord* polygon);
 // ComputeSmoothVertices up to (not including) its closing
 // QY_NormalUpdateWork: the smoothing cosines and hard-vertex marks, and the
 // changed mark set. False when it did nothing.
@@ -68,7 +73,12 @@ SurfaceRecord* PolygonSurface(const ObjectGeometry* geometry, const PolygonRecor
 
 // Half-edges.
 int32_t QY_EdgeListCreate(ObjectRecord* object);
-// QY_EdgeListCreate without its closing ComputeSmoothVertices.
+// The steps of QY_EdgeListCreate: older half-edges released and the unique
+// edges emptied; a polygon's half-edges made in vertex order (false once an
+// allocation failed); both (BuildEdgeList), then EdgeLink, then
+// ComputeSmoothVertices.
+void ResetEdgeList(ObjectRecord* object);
+bool CreatePolygonEdges(ObjectRecord* object, PolygonRecord* polygon);
 void BuildEdgeList(ObjectRecord* object);
 HalfEdge* CreateEdge(ObjectRecord* object, PolygonRecord* polygon, int32_t vertexIndex, uint32_t direction);
 void EdgeLink(ObjectRecord* object);

@@ -3,9 +3,9 @@
 #include <cstring>
 #include "geometry/geometry.h"
 
-namespace {
-
 bool HasFaceNormal(const PolygonRecord* polygon) { return (polygon->TypeWord & POLYGON_KIND_MASK) <= 1; }
+
+namespace {
 
 const double* CoordSet(const PointRecord* point, uint32_t coordSet) {
     switch (coordSet) {
@@ -147,12 +147,21 @@ SurfaceRecord* PolygonSurface(const ObjectGeometry* geometry, const PolygonRecor
     return geometry->SurfaceTable[polygon->Surface - 1];
 }
 
-bool SmoothingPasses(const SurfaceRecord* surface, const PolygonRecord* p1, const PolygonRecord* p2) {
+// The dot product of two polygons' current normals, in single precision.
+static float FaceDot(const PolygonRecord* p1, const PolygonRecord* p2) {
+    return p1->Normal1[0] * p2->Normal1[0] + p1->Normal1[1] * p2->Normal1[1] + p1->Normal1[2] * p2->Normal1[2];
+}
+
+// The smoothing test given the polygons' dot product.
+static bool SmoothingPassesDot(const SurfaceRecord* surface, float dot) {
     if (!SmoothingOn(surface)) return false;
     if (surface->SmoothingAngle > 179.9f) return true;
     if (surface->SmoothingAngle < 0.001f) return false;
-    float dot = p1->Normal1[0] * p2->Normal1[0] + p1->Normal1[1] * p2->Normal1[1] + p1->Normal1[2] * p2->Normal1[2];
     return static_cast<double>(std::fabs(dot)) >= static_cast<double>(surface->SmoothingCos);
+}
+
+bool SmoothingPasses(const SurfaceRecord* surface, const PolygonRecord* p1, const PolygonRecord* p2) {
+    return SmoothingPassesDot(surface, FaceDot(p1, p2));
 }
 
 int32_t QY_NormalSetPolygonAll(ObjectRecord* object, uint32_t coordSet, uint32_t slotMode) {
@@ -171,37 +180,47 @@ int32_t QY_NormalUpdateFaceNormals(ObjectRecord* object, uint32_t coordSet) {
     return 1;
 }
 
-int32_t NormalInitWith(ObjectRecord* object, uint32_t coordSet, bool faceNormalsGiven) {
-    ObjectGeometry* g = MeshOf(object);
-    if (!g) return 0;
+void ClearPointNormals(ObjectGeometry* g) {
     for (uint32_t i = 0; g->Points && i < g->PointCount; ++i) {
         if (PointRecord* p = g->Points[i]) {
             std::memset(p->Normal0, 0, sizeof p->Normal0);
             std::memset(p->Normal1, 0, sizeof p->Normal1);
         }
     }
-    for (uint32_t i = 0; g->Points && g->Polygons && i < g->PolygonCount; ++i) {
-        PolygonRecord* polygon = g->Polygons[i];
-        if (!polygon || !HasFaceNormal(polygon)) continue;
-        if (!faceNormalsGiven) ComputePolygonNormal(g->Points, polygon, coordSet, 2);
-        for (uint32_t v = 0; v < polygon->VertexCount; ++v) {
-            PolygonVertex* vertex = polygon->Vertices[v];
-            if (!vertex || !vertex->Point) continue;
-            Add(vertex->Point->Normal0, polygon->Normal0);
-            Copy(vertex->Point->Normal1, vertex->Point->Normal0);
-        }
+}
+
+void AddFaceNormalToPoints(const PolygonRecord* polygon) {
+    for (uint32_t v = 0; v < polygon->VertexCount; ++v) {
+        PolygonVertex* vertex = polygon->Vertices[v];
+        if (!vertex || !vertex->Point) continue;
+        Add(vertex->Point->Normal0, polygon->Normal0);
+        Copy(vertex->Point->Normal1, vertex->Point->Normal0);
     }
+}
+
+void NormalisePointNormals(ObjectGeometry* g) {
     for (uint32_t i = 0; g->Points && i < g->PointCount; ++i) {
         if (PointRecord* p = g->Points[i]) {
             Normalise(p->Normal0);
             Copy(p->Normal1, p->Normal0);
         }
     }
+}
+
+int32_t QY_NormalInit(ObjectRecord* object, uint32_t coordSet) {
+    ObjectGeometry* g = MeshOf(object);
+    if (!g) return 0;
+    ClearPointNormals(g);
+    for (uint32_t i = 0; g->Points && g->Polygons && i < g->PolygonCount; ++i) {
+        PolygonRecord* polygon = g->Polygons[i];
+        if (!polygon || !HasFaceNormal(polygon)) continue;
+        ComputePolygonNormal(g->Points, polygon, coordSet, 2);
+        AddFaceNormalToPoints(polygon);
+    }
+    NormalisePointNormals(g);
     UpdateVertexNormals(object);
     return 1;
 }
-
-int32_t QY_NormalInit(ObjectRecord* object, uint32_t coordSet) { return NormalInitWith(object, coordSet, false); }
 
 int32_t QY_NormalUpdateWork(ObjectRecord* object, uint32_t coordSet) {
     if (!object) return 0;
@@ -317,6 +336,7 @@ bool MarkHardVertices(ObjectRecord* object) {
         for (HalfEdge* e1 = point->EdgeList.Head; e1; e1 = e1->NextAtPoint) {
             const PolygonRecord* p1 = e1->Polygon;
             if (!p1) continue;
+            const SurfaceRecord* s1 = PolygonSurface(g, p1);
             bool found = false;
             for (HalfEdge* e2 = e1->NextAtPoint; e2; e2 = e2->NextAtPoint) {
                 const PolygonRecord* p2 = e2->Polygon;
@@ -325,11 +345,13 @@ bool MarkHardVertices(ObjectRecord* object) {
                     continue;
                 }
                 if (!p2) continue;
-                if (!SmoothingPasses(PolygonSurface(g, p1), p1, p2)) {
+                // Both tests use the same product.
+                const float dot = FaceDot(p1, p2);
+                if (!SmoothingPassesDot(s1, dot)) {
                     makeHard(e1, point);
                     found = true;
                 }
-                if (!SmoothingPasses(PolygonSurface(g, p2), p1, p2)) {
+                if (!SmoothingPassesDot(PolygonSurface(g, p2), dot)) {
                     makeHard(e2, point);
                     found = true;
                 }

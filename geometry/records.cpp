@@ -340,14 +340,30 @@ int32_t QY_ObjectEditEnd(ObjectRecord* object) {
         s->ObjectID = object->MasterID;
     }
     QY_BoundingBoxGet(g->Points, static_cast<int32_t>(g->PointCount), g->BoundingBox);
-    // The hard-vertex marks are taken from the face normals: give them first.
-    // QY_EdgeListCreate would end with QY_NormalUpdateWork on set 1, all of
-    // whose writes QY_NormalInit on set 0 replaces; that in turn takes the
-    // face normals just computed. Only the changed mark is left to clear.
-    const bool faceNormals = QY_NormalSetPolygonAll(object, 0, 2) != 0;
-    BuildEdgeList(object);
+    // What QY_NormalSetPolygonAll on set 0 with both slots, QY_EdgeListCreate
+    // and QY_NormalInit on set 0 did one after another, in fewer passes:
+    // - each polygon's face normal is computed once, before the hard-vertex
+    //   marks that read it, and added to its points right away (neither the
+    //   half-edges nor the marks touch point normals);
+    // - the QY_NormalUpdateWork on set 1 that closed the smoothing is left
+    //   out: QY_NormalInit on set 0 replaced all it wrote. Only its clearing
+    //   of the changed mark remains.
+    ResetEdgeList(object);
+    ClearPointNormals(g);
+    bool made = true;
+    for (uint32_t p = 0; g->Polygons && p < g->PolygonCount; ++p) {
+        PolygonRecord* polygon = g->Polygons[p];
+        if (!polygon) continue;
+        if (g->Points && HasFaceNormal(polygon)) {
+            ComputePolygonNormal(g->Points, polygon, 0, 2);
+            AddFaceNormalToPoints(polygon);
+        }
+        if (made) made = CreatePolygonEdges(object, polygon);
+    }
+    EdgeLink(object);
     if (MarkHardVertices(object)) object->UpdateFlags &= ~OBJECT_UPDATE_NORMALS;
-    NormalInitWith(object, 0, faceNormals);
+    NormalisePointNormals(g);
+    UpdateVertexNormals(object);
     if (NotifyModes) NotifyModes(nullptr, object, 11, 0x800);
     return 1;
 }
