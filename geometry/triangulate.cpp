@@ -41,6 +41,9 @@ struct TriangulationBuffers {
     int32_t treeOrder[kMaxVertices], treeWhere[kMaxVertices];
     double treeBox[kMaxNodes][4];
     int32_t treeLeft[kMaxNodes];
+    double treeSplit[kMaxNodes];  // an inner node's split value and axis (0 u, 1 v)
+    uint8_t treeAxis[kMaxNodes];
+    double treeAt[kMaxVertices][2];
 };
 
 TriangulationBuffers gTripleBuffers;
@@ -89,10 +92,22 @@ bool EarReach(const double* t, double& mu, double& mv) {
 class KdTree {
 public:
     KdTree(TriangulationBuffers& buf, const double (*w)[3], int32_t n)
-        : order_(buf.treeOrder), where_(buf.treeWhere), box_(buf.treeBox), left_(buf.treeLeft), w_(w), n_(n) {
+        : order_(buf.treeOrder),
+          where_(buf.treeWhere),
+          box_(buf.treeBox),
+          left_(buf.treeLeft),
+          split_(buf.treeSplit),
+          at_(buf.treeAt),
+          axis_(buf.treeAxis),
+          w_(w),
+          n_(n) {
         for (int32_t i = 0; i < n; ++i) order_[i] = i;
         Build(0, 0, n);
-        for (int32_t i = 0; i < n; ++i) where_[order_[i]] = i;
+        for (int32_t i = 0; i < n; ++i) {
+            where_[order_[i]] = i;
+            at_[i][0] = w[order_[i]][0];
+            at_[i][1] = w[order_[i]][1];
+        }
         reachU_ = std::max(std::fabs(box_[0][0]), std::fabs(box_[0][1]));
         reachV_ = std::max(std::fabs(box_[0][2]), std::fabs(box_[0][3]));
     }
@@ -112,6 +127,7 @@ public:
                 lo = mid;
             }
         }
+        at_[where_[vertex]][0] = kInfinity;  // no longer within any reach
         where_[vertex] = -1;
     }
 
@@ -152,20 +168,38 @@ public:
             side.iv = side.cv > 0 ? 3 : 2;
             side.floor = -2 * (std::fabs(du) * mv + std::fabs(dv) * mu) - 2 * rounding;
         }
+        // Down to the node whose split the reach straddles: every vertex
+        // within the reach lies below it (a split leaves coordinates below
+        // its value on the left and above it on the right).
+        int32_t node = 0, lo = 0, hi = n_;
+        while (hi - lo > kLeaf) {
+            const int32_t mid = lo + (hi - lo) / 2;
+            const double split = split_[node];
+            const double low = axis_[node] ? q.v0 : q.u0, high = axis_[node] ? q.v1 : q.u1;
+            if (high < split) {
+                node = 2 * node + 1;
+                hi = mid;
+            } else if (low > split) {
+                node = 2 * node + 2;
+                lo = mid;
+            } else {
+                break;
+            }
+        }
         int32_t stack[64][3];
         int32_t top = 0;
-        stack[top][0] = 0, stack[top][1] = 0, stack[top][2] = n_, ++top;
+        stack[top][0] = node, stack[top][1] = lo, stack[top][2] = hi, ++top;
         while (top > 0) {
             --top;
             const int32_t node = stack[top][0], lo = stack[top][1], hi = stack[top][2];
             if (left_[node] == 0 || !Meets(q, box_[node])) continue;
             if (hi - lo <= kLeaf) {
                 for (int32_t i = lo; i < hi; ++i) {
-                    const int32_t d = order_[i];
-                    if (where_[d] < 0 || d == a || d == b || d == c) continue;
-                    const double* p = w_[d];
+                    const double* p = at_[i];
                     if (p[0] < q.u0 || p[0] > q.u1 || p[1] < q.v0 || p[1] > q.v1) continue;
-                    if (PointInTriangle2D(t, 3, p)) return true;
+                    const int32_t d = order_[i];
+                    if (d == a || d == b || d == c) continue;
+                    if (PointInTriangle2D(t, 3, w_[d])) return true;
                 }
                 continue;
             }
@@ -216,6 +250,8 @@ private:
         const int32_t mid = lo + (hi - lo) / 2;
         std::nth_element(order_ + lo, order_ + mid, order_ + hi,
                          [this, axis](int32_t x, int32_t y) { return w_[x][axis] < w_[y][axis]; });
+        axis_[node] = static_cast<uint8_t>(axis);
+        split_[node] = w_[order_[mid]][axis];
         Build(2 * node + 1, lo, mid);
         Build(2 * node + 2, mid, hi);
     }
@@ -224,6 +260,9 @@ private:
     int32_t* where_;
     double (*box_)[4];
     int32_t* left_;
+    double* split_;
+    double (*at_)[2];  // (u, v) by place in the order; u infinite once clipped
+    uint8_t* axis_;
     const double (*w_)[3];
     int32_t n_;
     double reachU_ = 0, reachV_ = 0;  // the largest |u| and |v| of any vertex
