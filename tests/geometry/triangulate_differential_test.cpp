@@ -117,6 +117,7 @@ protected:
             uv.push_back({2.0 * t, 1});
         }
         while (static_cast<int>(uv.size()) < n) uv.push_back({0, 0.5 * Uniform(0, 1)});
+        uv.resize(n);  // fewer than the base's four: its first corners
         return uv;
     }
 
