@@ -15,6 +15,9 @@ int32_t QY_SetPoint(PointRecord* point, double x, double y, double z);
 PolygonRecord* QY_AddPolygon(ObjectRecord* object, uint16_t typeWord, int32_t count, const int32_t* indices,
                              uint16_t surface);
 int32_t QY_ObjectEditEnd(ObjectRecord* object);
+// The first steps of QY_ObjectEditEnd: the old surface table released and a
+// new one filled in chain order (false: no surfaces, or out of memory).
+bool BuildSurfaceTable(ObjectRecord* object);
 int32_t QY_BoundingBoxInit(ObjectRecord* object);
 int32_t QY_BoundingBoxGet(PointRecord** points, int32_t count, PointRecord* box);
 void QY_GeometryGetType(uint16_t typeWord, uint16_t* out);
@@ -42,6 +45,10 @@ int32_t QY_PolygonTriple(ObjectRecord* object, uint32_t* indices, int32_t n, uin
 int32_t QY_PolygonTriple2(ObjectRecord* object, uint32_t* indices, uint32_t* values, int32_t n,
                           uint32_t** triangles, uint32_t** valueTriangles);
 int32_t PointInTriangle2D(const double* triangle, int32_t corners, const double* point);
+// The plane of a polygon whose n vertices' x, y, z stand in work: the
+// winding there (1 or 2; 0 for a degenerate polygon, work then unchanged)
+// with each vertex's u and v moved into work[i][0] and work[i][1].
+int32_t ProjectForTriangulation(double (*work)[3], int32_t n);
 
 // Normals and smoothing.
 int32_t QY_NormalInit(ObjectRecord* object, uint32_t coordSet);

@@ -93,9 +93,9 @@ int32_t ResizePolygonTable(ObjectRecord* object, uint32_t newCount) {
     return ResizeTable(g->Polygons, g->PolygonCount, newCount);
 }
 
-// Room for entry count of a point or polygon table, grown geometrically;
-// when the larger block cannot be had, the table grows by one entry as the
-// published resize does (reporting a failure). The entry's capacity.
+// Room for one more entry of a point or polygon table, grown
+// geometrically; when the larger block cannot be had, the table grows by
+// one entry as the published resize does (reporting a failure).
 template <class T>
 uint32_t RoomForEntry(ObjectRecord* object, TableKind kind, T**& table, uint32_t count) {
     ObjectGeometry* g = object->Geometry;
@@ -107,6 +107,12 @@ uint32_t RoomForEntry(ObjectRecord* object, TableKind kind, T**& table, uint32_t
     const bool grown = kind == TableKind::Points ? ResizePointTable(object, count + 1) != 0
                                                  : ResizePolygonTable(object, count + 1) != 0;
     return grown ? count + 1 : 0;
+}
+
+uint32_t GrowGeometrically(ObjectRecord* object, TableKind kind) {
+    ObjectGeometry* g = object->Geometry;
+    return kind == TableKind::Points ? RoomForEntry(object, kind, g->Points, g->PointCount)
+                                     : RoomForEntry(object, kind, g->Polygons, g->PolygonCount);
 }
 
 int32_t ResizePolygonVertexTable(PolygonRecord* polygon, uint32_t newCount) {
@@ -136,10 +142,10 @@ int32_t QY_SetPoint(PointRecord* point, double x, double y, double z) {
     return 1;
 }
 
-PointRecord* QY_AddPoint(ObjectRecord* object, double x, double y, double z) {
+PointRecord* AddPointRecord(ObjectRecord* object, double x, double y, double z, TableGrowth grow) {
     ObjectGeometry* g = GeometryOf(object);
     if (!g) return nullptr;
-    const uint32_t capacity = RoomForEntry(object, TableKind::Points, g->Points, g->PointCount);
+    const uint32_t capacity = grow(object, TableKind::Points);
     if (!capacity) return nullptr;
     PointRecord* point = AllocPointRecord(object, static_cast<int32_t>(g->PointCount), g->PointDataSize);
     if (point) {
@@ -148,6 +154,10 @@ PointRecord* QY_AddPoint(ObjectRecord* object, double x, double y, double z) {
     }
     RememberTable(TableKind::Points, g, ShapeOf(g->Points, g->PointCount), capacity);
     return point;
+}
+
+PointRecord* QY_AddPoint(ObjectRecord* object, double x, double y, double z) {
+    return AddPointRecord(object, x, y, z, GrowGeometrically);
 }
 
 void QY_GeometryGetType(uint16_t typeWord, uint16_t* out) {
@@ -192,8 +202,8 @@ PolygonVertex* AllocPolygonVertex(PolygonRecord* polygon, PointRecord* point, in
     return vertex;
 }
 
-PolygonRecord* QY_AddPolygon(ObjectRecord* object, uint16_t typeWord, int32_t count, const int32_t* indices,
-                             uint16_t surface) {
+PolygonRecord* AddPolygonRecord(ObjectRecord* object, uint16_t typeWord, int32_t count, const int32_t* indices,
+                                uint16_t surface, TableGrowth grow) {
     ObjectGeometry* g = GeometryOf(object);
     if (!g) return nullptr;
     // Indices come from files: refuse a bad polygon before anything changes.
@@ -201,7 +211,7 @@ PolygonRecord* QY_AddPolygon(ObjectRecord* object, uint16_t typeWord, int32_t co
     for (int32_t i = 0; i < count; ++i)
         if (indices[i] < 0 || static_cast<uint32_t>(indices[i]) >= g->PointCount) return nullptr;
 
-    const uint32_t capacity = RoomForEntry(object, TableKind::Polygons, g->Polygons, g->PolygonCount);
+    const uint32_t capacity = grow(object, TableKind::Polygons);
     if (!capacity) return nullptr;
     // Whatever happens below, the room stays known.
     struct Remember {
@@ -229,6 +239,11 @@ PolygonRecord* QY_AddPolygon(ObjectRecord* object, uint16_t typeWord, int32_t co
     ++g->PolygonTotal;
     ++g->PolygonCount;
     return polygon;
+}
+
+PolygonRecord* QY_AddPolygon(ObjectRecord* object, uint16_t typeWord, int32_t count, const int32_t* indices,
+                             uint16_t surface) {
+    return AddPolygonRecord(object, typeWord, count, indices, surface, GrowGeometrically);
 }
 
 int32_t QY_SurfaceSetDefault(SurfaceRecord* surface) {
@@ -316,21 +331,15 @@ int32_t QY_BoundingBoxInit(ObjectRecord* object) {
     return 1;
 }
 
-int32_t QY_ObjectEditEnd(ObjectRecord* object) {
-    ObjectGeometry* g = GeometryOf(object);
-    if (!g) return 0;
-    // The building is over: the tables give their room back.
-    g->Points = static_cast<PointRecord**>(
-        TrimRoom(TableKind::Points, g, g->Points, ShapeOf(g->Points, g->PointCount)));
-    g->Polygons = static_cast<PolygonRecord**>(
-        TrimRoom(TableKind::Polygons, g, g->Polygons, ShapeOf(g->Polygons, g->PolygonCount)));
+bool BuildSurfaceTable(ObjectRecord* object) {
+    ObjectGeometry* g = object->Geometry;
     HostFreeBlock(g->SurfaceTable);
     g->SurfaceTable = nullptr;
-    if (g->SurfaceCount == 0) return 0;
+    if (g->SurfaceCount == 0) return false;
     g->SurfaceTable = static_cast<SurfaceRecord**>(HostAllocBlock(g->SurfaceCount, sizeof(SurfaceRecord*)));
     if (!g->SurfaceTable) {
         ReportOutOfMemory();
-        return 0;
+        return false;
     }
     uint32_t i = 0;
     for (SurfaceRecord* s = g->SurfaceList; s && i < g->SurfaceCount; s = s->Next, ++i) {
@@ -339,6 +348,18 @@ int32_t QY_ObjectEditEnd(ObjectRecord* object) {
         s->Index = i;
         s->ObjectID = object->MasterID;
     }
+    return true;
+}
+
+int32_t QY_ObjectEditEnd(ObjectRecord* object) {
+    ObjectGeometry* g = GeometryOf(object);
+    if (!g) return 0;
+    // The building is over: the tables give their room back.
+    g->Points = static_cast<PointRecord**>(
+        TrimRoom(TableKind::Points, g, g->Points, ShapeOf(g->Points, g->PointCount)));
+    g->Polygons = static_cast<PolygonRecord**>(
+        TrimRoom(TableKind::Polygons, g, g->Polygons, ShapeOf(g->Polygons, g->PolygonCount)));
+    if (!BuildSurfaceTable(object)) return 0;
     QY_BoundingBoxGet(g->Points, static_cast<int32_t>(g->PointCount), g->BoundingBox);
     // What QY_NormalSetPolygonAll on set 0 with both slots, QY_EdgeListCreate
     // and QY_NormalInit on set 0 did one after another, in fewer passes:

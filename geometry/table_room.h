@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "host/geometry.h"
+#include "host/object_record.h"
 
 enum class TableKind { Points, Polygons };
 
@@ -30,5 +31,15 @@ void ForgetTable(const void* table);
 // updated); NULL when it cannot be had (the old block stays). Reports
 // nothing.
 void* RoomForOneMore(void* table, uint32_t count, uint32_t& capacity);
+// How QY_AddPoint and QY_AddPolygon make room for one more entry of the
+// object's point or polygon table: the entries its block then holds (0: no
+// room, reported).
+using TableGrowth = uint32_t (*)(ObjectRecord* object, TableKind kind);
+uint32_t GrowGeometrically(ObjectRecord* object, TableKind kind);
+// QY_AddPoint and QY_AddPolygon with the table growth given.
+PointRecord* AddPointRecord(ObjectRecord* object, double x, double y, double z, TableGrowth grow);
+PolygonRecord* AddPolygonRecord(ObjectRecord* object, uint16_t typeWord, int32_t count, const int32_t* indices,
+                                uint16_t surface, TableGrowth grow);
+
 // Gives the room back (the block shrunk to count entries) and forgets it.
 void* TrimRoom(TableKind kind, const ObjectGeometry* geometry, void* table, const TableShape& shape);

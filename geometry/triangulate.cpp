@@ -360,33 +360,8 @@ int32_t Triangulate(ObjectRecord* object, uint32_t* indices, uint32_t* values, i
     // Positions whose index comes again later: n minus the distinct indices.
     const int32_t repeats = n - DistinctCount(indices, n, buf.sorted);
 
-    double nx = 0, ny = 0, nz = 0;
-    for (int32_t k = 1; k + 1 < n; ++k) {
-        double ax = w[k][0] - w[0][0], ay = w[k][1] - w[0][1], az = w[k][2] - w[0][2];
-        double bx = w[k + 1][0] - w[0][0], by = w[k + 1][1] - w[0][1], bz = w[k + 1][2] - w[0][2];
-        nx += ay * bz - az * by;
-        ny += az * bx - ax * bz;
-        nz += ax * by - ay * bx;
-    }
-    const double ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
-    int winding;
-    int uAxis, vAxis;
-    if (az >= ax && az >= ay) {
-        uAxis = 0, vAxis = 1;
-        winding = nz < 0 ? 2 : nz > 0 ? 1 : 0;
-    } else if (ay >= ax && ay > az) {
-        uAxis = 2, vAxis = 0;
-        winding = ny < 0 ? 2 : ny > 0 ? 1 : 0;
-    } else {
-        uAxis = 2, vAxis = 1;
-        winding = nx > 0 ? 2 : nx < 0 ? 1 : 0;
-    }
+    const int winding = ProjectForTriangulation(w, n);
     if (winding == 0) return 0;
-    for (int32_t i = 0; i < n; ++i) {
-        double u = w[i][uAxis], v = w[i][vAxis];
-        w[i][0] = u;
-        w[i][1] = v;
-    }
 
     // Without repeated indices the literal test asks exactly whether any
     // vertex other than the corners is accepted, which the tree answers.
@@ -466,6 +441,37 @@ int32_t Triangulate(ObjectRecord* object, uint32_t* indices, uint32_t* values, i
 }
 
 }  // namespace
+
+int32_t ProjectForTriangulation(double (*w)[3], int32_t n) {
+    double nx = 0, ny = 0, nz = 0;
+    for (int32_t k = 1; k + 1 < n; ++k) {
+        double ax = w[k][0] - w[0][0], ay = w[k][1] - w[0][1], az = w[k][2] - w[0][2];
+        double bx = w[k + 1][0] - w[0][0], by = w[k + 1][1] - w[0][1], bz = w[k + 1][2] - w[0][2];
+        nx += ay * bz - az * by;
+        ny += az * bx - ax * bz;
+        nz += ax * by - ay * bx;
+    }
+    const double ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
+    int winding;
+    int uAxis, vAxis;
+    if (az >= ax && az >= ay) {
+        uAxis = 0, vAxis = 1;
+        winding = nz < 0 ? 2 : nz > 0 ? 1 : 0;
+    } else if (ay >= ax && ay > az) {
+        uAxis = 2, vAxis = 0;
+        winding = ny < 0 ? 2 : ny > 0 ? 1 : 0;
+    } else {
+        uAxis = 2, vAxis = 1;
+        winding = nx > 0 ? 2 : nx < 0 ? 1 : 0;
+    }
+    if (winding == 0) return 0;
+    for (int32_t i = 0; i < n; ++i) {
+        double u = w[i][uAxis], v = w[i][vAxis];
+        w[i][0] = u;
+        w[i][1] = v;
+    }
+    return winding;
+}
 
 int32_t PointInTriangle2D(const double* t, int32_t corners, const double* p) {
     (void)corners;

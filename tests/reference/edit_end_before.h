@@ -1,84 +1,41 @@
 // Building and finishing an object as it stood before the tables grew
 // geometrically and before the edit end left out the normal passes it
-// repeats: points and polygons added one table slot at a time, and the edit
-// end running QY_NormalSetPolygonAll, QY_EdgeListCreate (with its smoothing
-// and normal update on set 1) and QY_NormalInit in full. Kept as the
+// repeats: points and polygons added one table slot at a time (the rest of
+// the adding is the mode's, unchanged), and the edit end running
+// QY_NormalSetPolygonAll, QY_EdgeListCreate (with its smoothing and normal
+// update on set 1) and QY_NormalInit in full. Kept as the
 // reference the differential tests and the benchmarks compare with; not
 // part of the mode.
 #pragma once
 #include "geometry/geometry.h"
+#include "geometry/table_room.h"
 #include "mode/host.h"
 #include "mode/host_names.h"
 
 namespace reference {
 
+// The tables grew by one slot per point or polygon.
+inline uint32_t GrowOneSlot(ObjectRecord* object, TableKind kind) {
+    ObjectGeometry* g = object->Geometry;
+    const uint32_t count = kind == TableKind::Points ? g->PointCount : g->PolygonCount;
+    const int32_t grown =
+        kind == TableKind::Points ? ResizePointTable(object, count + 1) : ResizePolygonTable(object, count + 1);
+    return grown ? count + 1 : 0;
+}
+
 inline PointRecord* AddPoint(ObjectRecord* object, double x, double y, double z) {
-    ObjectGeometry* g = object ? object->Geometry : nullptr;
-    if (!g) return nullptr;
-    if (!ResizePointTable(object, g->PointCount + 1)) return nullptr;
-    PointRecord* point = AllocPointRecord(object, static_cast<int32_t>(g->PointCount), g->PointDataSize);
-    if (!point) return nullptr;
-    QY_SetPoint(point, x, y, z);
-    ++g->PointCount;
-    return point;
+    return AddPointRecord(object, x, y, z, GrowOneSlot);
 }
 
 inline PolygonRecord* AddPolygon(ObjectRecord* object, uint16_t typeWord, int32_t count, const int32_t* indices,
                                  uint16_t surface) {
-    ObjectGeometry* g = object ? object->Geometry : nullptr;
-    if (!g) return nullptr;
-    if (count < 0 || count > 0xFFFF || (count > 0 && (!indices || !g->Points))) return nullptr;
-    for (int32_t i = 0; i < count; ++i)
-        if (indices[i] < 0 || static_cast<uint32_t>(indices[i]) >= g->PointCount) return nullptr;
-    if (!ResizePolygonTable(object, g->PolygonCount + 1)) return nullptr;
-    PolygonRecord* polygon = AllocPolygonRecord(object, static_cast<int32_t>(g->PolygonCount), g->PolygonDataSize);
-    if (!polygon) return nullptr;
-    polygon->TypeWord = typeWord;
-    polygon->Surface = surface;
-    if (count > 0) {
-        bool built = ResizePolygonVertexTable(polygon, polygon->VertexCount + static_cast<uint32_t>(count)) != 0;
-        for (int32_t i = 0; built && i < count; ++i)
-            built = AllocPolygonVertex(polygon, g->Points[indices[i]], i) != nullptr;
-        if (!built) {
-            polygon->VertexCount = static_cast<uint32_t>(count);
-            g->Polygons[g->PolygonCount] = nullptr;
-            HostFreeBlock(polygon->Data);
-            for (uint32_t v = 0; polygon->Vertices && v < polygon->VertexCount; ++v) {
-                if (PolygonVertex* vertex = polygon->Vertices[v]) {
-                    HostFreeBlock(vertex->Curve);
-                    HostFreeBlock(vertex->Extra);
-                    HostFreeBlock(vertex);
-                }
-            }
-            HostFreeBlock(polygon->Vertices);
-            HostFreeBlock(polygon);
-            return nullptr;
-        }
-    }
-    polygon->VertexCount += static_cast<uint32_t>(count);
-    ++g->PolygonTotal;
-    ++g->PolygonCount;
-    return polygon;
+    return AddPolygonRecord(object, typeWord, count, indices, surface, GrowOneSlot);
 }
 
 inline int32_t ObjectEditEnd(ObjectRecord* object) {
     ObjectGeometry* g = object ? object->Geometry : nullptr;
     if (!g) return 0;
-    HostFreeBlock(g->SurfaceTable);
-    g->SurfaceTable = nullptr;
-    if (g->SurfaceCount == 0) return 0;
-    g->SurfaceTable = static_cast<SurfaceRecord**>(HostAllocBlock(g->SurfaceCount, sizeof(SurfaceRecord*)));
-    if (!g->SurfaceTable) {
-        ReportOutOfMemory();
-        return 0;
-    }
-    uint32_t i = 0;
-    for (SurfaceRecord* s = g->SurfaceList; s && i < g->SurfaceCount; s = s->Next, ++i) {
-        g->SurfaceTable[i] = s;
-        s->Tag = TAG_SURFACE_RECORD;
-        s->Index = i;
-        s->ObjectID = object->MasterID;
-    }
+    if (!BuildSurfaceTable(object)) return 0;  // the mode's own, unchanged
     QY_BoundingBoxGet(g->Points, static_cast<int32_t>(g->PointCount), g->BoundingBox);
     QY_NormalSetPolygonAll(object, 0, 2);
     QY_EdgeListCreate(object);
