@@ -45,6 +45,12 @@ int32_t QY_PolygonTriple(ObjectRecord* object, uint32_t* indices, int32_t n, uin
 int32_t QY_PolygonTriple2(ObjectRecord* object, uint32_t* indices, uint32_t* values, int32_t n,
                           uint32_t** triangles, uint32_t** valueTriangles);
 int32_t PointInTriangle2D(const double* triangle, int32_t corners, const double* point);
+// The first steps of both: false when the call ends with no triangles (the
+// output pointers then set as it requires), else each vertex's x, y, z
+// copied into work.
+bool ReadTriangulationInput(ObjectRecord* object, const uint32_t* indices, int32_t n, uint32_t** triangles,
+                            uint32_t** valueTriangles, uint32_t* triangleBuffer, uint32_t* valueBuffer,
+                            double (*work)[3]);
 // The plane of a polygon whose n vertices' x, y, z stand in work: the
 // winding there (1 or 2; 0 for a degenerate polygon, work then unchanged)
 // with each vertex's u and v moved into work[i][0] and work[i][1].

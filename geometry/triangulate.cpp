@@ -336,26 +336,9 @@ bool TreeCanServe(const double (*w)[3], int32_t n) {
 // values may be NULL (no parallel list).
 int32_t Triangulate(ObjectRecord* object, uint32_t* indices, uint32_t* values, int32_t n, uint32_t** triangles,
                     uint32_t** valueTriangles, TriangulationBuffers& buf) {
-    if (!object) return 0;
-    ObjectGeometry* g = object->Geometry;
-    if (!g || !g->Points) return 0;
-    if (triangles) *triangles = nullptr;
-    if (n > kMaxVertices) return 0;
-    if (n < 3) {
-        if (triangles) *triangles = buf.triangles;
-        if (valueTriangles) *valueTriangles = buf.valueTriangles;
-        return 0;
-    }
-    if (!indices) return 0;
-
-    // Each vertex's coordinates, read once. An index outside the table
-    // gives no triangles.
     double (*w)[3] = buf.work;
-    for (int32_t i = 0; i < n; ++i) {
-        uint32_t index = indices[i];
-        if (index >= g->PointCount || !g->Points[index]) return 0;
-        std::memcpy(w[i], g->Points[index]->Coords0, sizeof w[i]);
-    }
+    if (!ReadTriangulationInput(object, indices, n, triangles, valueTriangles, buf.triangles, buf.valueTriangles, w))
+        return 0;
 
     // Positions whose index comes again later: n minus the distinct indices.
     const int32_t repeats = n - DistinctCount(indices, n, buf.sorted);
@@ -441,6 +424,30 @@ int32_t Triangulate(ObjectRecord* object, uint32_t* indices, uint32_t* values, i
 }
 
 }  // namespace
+
+bool ReadTriangulationInput(ObjectRecord* object, const uint32_t* indices, int32_t n, uint32_t** triangles,
+                            uint32_t** valueTriangles, uint32_t* triangleBuffer, uint32_t* valueBuffer,
+                            double (*w)[3]) {
+    if (!object) return false;
+    ObjectGeometry* g = object->Geometry;
+    if (!g || !g->Points) return false;
+    if (triangles) *triangles = nullptr;
+    if (n > TRIANGULATE_MAX_VERTICES) return false;
+    if (n < 3) {
+        if (triangles) *triangles = triangleBuffer;
+        if (valueTriangles) *valueTriangles = valueBuffer;
+        return false;
+    }
+    if (!indices) return false;
+    // Each vertex's coordinates, read once. An index outside the table
+    // gives no triangles.
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t index = indices[i];
+        if (index >= g->PointCount || !g->Points[index]) return false;
+        std::memcpy(w[i], g->Points[index]->Coords0, sizeof w[i]);
+    }
+    return true;
+}
 
 int32_t ProjectForTriangulation(double (*w)[3], int32_t n) {
     double nx = 0, ny = 0, nz = 0;

@@ -28,26 +28,10 @@ inline void RemoveAt(T* array, int32_t position, int32_t count) {
 // values may be NULL (no parallel list).
 inline int32_t Triangulate(ObjectRecord* object, uint32_t* indices, uint32_t* values, int32_t n, uint32_t** triangles,
                     uint32_t** valueTriangles, TriangulationBuffers& buf) {
-    if (!object) return 0;
-    ObjectGeometry* g = object->Geometry;
-    if (!g || !g->Points) return 0;
-    if (triangles) *triangles = nullptr;
-    if (n > TRIANGULATE_MAX_VERTICES) return 0;
-    if (n < 3) {
-        if (triangles) *triangles = buf.triangles;
-        if (valueTriangles) *valueTriangles = buf.valueTriangles;
-        return 0;
-    }
-    if (!indices) return 0;
-
-    // Each vertex's coordinates, read once. An index outside the table
-    // gives no triangles.
+    // The input is read as it always was (the mode's own function).
     double (*w)[3] = buf.work;
-    for (int32_t i = 0; i < n; ++i) {
-        uint32_t index = indices[i];
-        if (index >= g->PointCount || !g->Points[index]) return 0;
-        std::memcpy(w[i], g->Points[index]->Coords0, sizeof w[i]);
-    }
+    if (!ReadTriangulationInput(object, indices, n, triangles, valueTriangles, buf.triangles, buf.valueTriangles, w))
+        return 0;
 
     // Positions whose index comes again later: n minus the distinct indices.
     std::copy(indices, indices + n, buf.sorted);
