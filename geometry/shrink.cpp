@@ -1,56 +1,25 @@
 // Image reduction by area averaging: each destination pixel is the average
 // of the source area it covers; a source pixel on a boundary is shared
 // between its two destination pixels by overlap.
-#include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <limits>
 #include "geometry/geometry.h"
+#include "geometry/shrink.h"
 
 namespace {
-
-// w1 comes from the integer position test: above 0 exactly when the pixel
-// straddles a boundary, -1 when it ends on one, 0 inside. Deciding by it
-// rather than by the weight's size keeps long axes (1/n below any
-// threshold) aligned.
-struct WeightPair {
-    double w0, w1;
-};
-
-// Integer channels: a uniform image must stay uniform although the weights
-// do not sum to exactly 1; genuine fractions still truncate.
-template <class T>
-T Convert(double value) {
-    if constexpr (std::numeric_limits<T>::is_integer) {
-        double v = value + 1e-6;
-        if (!(v > 0)) return 0;
-        constexpr double top = static_cast<double>(std::numeric_limits<T>::max());
-        if (v >= top) return std::numeric_limits<T>::max();
-        return static_cast<T>(v);
-    } else {
-        return static_cast<T>(value);
-    }
-}
-
-// The source pixels of one destination column: first..end - 1 lie inside
-// it, end is the pixel that closes it (sharing itself with the next column
-// when spill is set).
-struct Column {
-    uint32_t first, end;
-    bool spill;
-};
 
 // One source row into the accumulator rows: column by column, the pixels
 // inside a column summed in registers, each accumulator taking the same
 // products in the same order as pixel by pixel. CH is the channel count
 // (0: ch at run time).
 template <int CH, bool NextRow, class T>
-void AccumulateRow(const T* row, const Column* columns, uint32_t dw, const WeightPair* wx, double inside,
-                   double wy0, double wy1, size_t ch, double* a, double* b) {
-    if constexpr (CH > 0) ch = CH;
-    const double f00 = inside * wy0, f01 = inside * wy1;
+void AccumulateRow(const T* row, const shrink::Frame& f, double wy0, double wy1, double* a, double* b) {
+    const size_t ch = CH > 0 ? CH : f.ch;
+    const uint32_t dw = f.dw;
+    const shrink::Column* columns = f.columns;
+    const shrink::WeightPair* wx = f.wx;
+    const double f00 = f.inside * wy0, f01 = f.inside * wy1;
     for (uint32_t c = 0; c < dw; ++c) {
-        const Column& col = columns[c];
+        const shrink::Column& col = columns[c];
         double* a0 = a + c * ch;
         double* b0 = b + c * ch;
         if constexpr (CH > 0) {
@@ -83,7 +52,7 @@ void AccumulateRow(const T* row, const Column* columns, uint32_t dw, const Weigh
                 if constexpr (NextRow) b0[k] = sb;
             }
         }
-        const WeightPair w = wx[col.end];
+        const shrink::WeightPair w = wx[col.end];
         const T* px = row + size_t(col.end) * ch;
         const double g00 = w.w0 * wy0, g10 = w.w1 * wy0, g01 = w.w0 * wy1, g11 = w.w1 * wy1;
 #pragma GCC unroll 4
@@ -100,67 +69,26 @@ void AccumulateRow(const T* row, const Column* columns, uint32_t dw, const Weigh
 }
 
 template <int CH, class T>
-void AccumulateRow(const T* row, const Column* columns, uint32_t dw, const WeightPair* wx, double inside,
-                   double wy0, double wy1, bool nextRow, size_t ch, double* a, double* b) {
+void AccumulateRow(const T* row, const shrink::Frame& f, double wy0, double wy1, bool nextRow, double* a, double* b) {
     if (nextRow)
-        AccumulateRow<CH, true>(row, columns, dw, wx, inside, wy0, wy1, ch, a, b);
+        AccumulateRow<CH, true>(row, f, wy0, wy1, a, b);
     else
-        AccumulateRow<CH, false>(row, columns, dw, wx, inside, wy0, wy1, ch, a, b);
+        AccumulateRow<CH, false>(row, f, wy0, wy1, a, b);
 }
 
 template <class T>
-void Shrink(const T* source, uint32_t sw, uint32_t sh, T* destination, uint32_t dw, int32_t dhSigned,
-            int32_t channels, uint64_t destinationStride) {
-    if (!source || !destination || channels < 1 || sw == 0 || sh == 0 || dw == 0 || dhSigned <= 0) return;
-    const uint32_t dh = static_cast<uint32_t>(dhSigned);
-    if (dw > sw || dh > sh || sw > INT32_MAX || sh > INT32_MAX) return;
-    auto* wx = reinterpret_cast<WeightPair*>(ShrinkWeights(static_cast<int32_t>(sw), static_cast<int32_t>(dw), 1));
-    auto* wy = reinterpret_cast<WeightPair*>(ShrinkWeights(static_cast<int32_t>(sh), static_cast<int32_t>(dh), 1));
-    const size_t rowValues = size_t(dw) * size_t(channels);
-    auto* a = static_cast<double*>(std::calloc(rowValues, sizeof(double)));
-    auto* b = static_cast<double*>(std::calloc(rowValues, sizeof(double)));
-    auto* columns = static_cast<Column*>(std::malloc(sizeof(Column) * dw));
-    if (wx && wy && a && b && columns) {
-        // Every pixel inside a column has the weight m / n; a pixel closes
-        // its column when w1 is nonzero. The last pixel always closes the
-        // last column (the positions add up to n m).
-        const double inside = double(dw) / double(sw);
-        uint32_t x = 0;
-        for (uint32_t c = 0; c < dw; ++c) {
-            columns[c].first = x;
-            while (wx[x].w1 == 0.0) ++x;
-            columns[c].end = x;
-            columns[c].spill = wx[x].w1 > 0.0 && c + 1 < dw;
-            ++x;
-        }
-        const size_t ch = static_cast<size_t>(channels);
-        uint32_t r = 0;
-        for (uint32_t y = 0; y < sh && r < dh; ++y) {
-            const T* row = source + size_t(y) * sw * ch;
-            const double wy0 = wy[y].w0, wy1 = wy[y].w1;
-            const bool nextRow = wy1 > 0.0;
-            switch (channels) {
-            case 1: AccumulateRow<1>(row, columns, dw, wx, inside, wy0, wy1, nextRow, ch, a, b); break;
-            case 3: AccumulateRow<3>(row, columns, dw, wx, inside, wy0, wy1, nextRow, ch, a, b); break;
-            case 4: AccumulateRow<4>(row, columns, dw, wx, inside, wy0, wy1, nextRow, ch, a, b); break;
-            default: AccumulateRow<0>(row, columns, dw, wx, inside, wy0, wy1, nextRow, ch, a, b); break;
-            }
-            if (wy1 != 0.0) {
-                T* out = destination + uint64_t(r) * destinationStride;
-                for (size_t i = 0; i < rowValues; ++i) out[i] = Convert<T>(a[i]);
-                double* t = a;
-                a = b;
-                b = t;
-                std::memset(b, 0, rowValues * sizeof(double));
-                ++r;
-            }
-        }
-    }
-    std::free(wx);
-    std::free(wy);
-    std::free(a);
-    std::free(b);
-    std::free(columns);
+void Shrink(const T* source, uint32_t sw, uint32_t sh, T* destination, uint32_t dw, int32_t dh, int32_t channels,
+            uint64_t destinationStride) {
+    shrink::Reduce(source, sw, sh, destination, dw, dh, channels, destinationStride,
+                   [channels](const T* row, const shrink::Frame& f, double wy0, double wy1, double* a, double* b) {
+                       const bool nextRow = wy1 > 0.0;
+                       switch (channels) {
+                       case 1: AccumulateRow<1>(row, f, wy0, wy1, nextRow, a, b); break;
+                       case 3: AccumulateRow<3>(row, f, wy0, wy1, nextRow, a, b); break;
+                       case 4: AccumulateRow<4>(row, f, wy0, wy1, nextRow, a, b); break;
+                       default: AccumulateRow<0>(row, f, wy0, wy1, nextRow, a, b); break;
+                       }
+                   });
 }
 
 uint64_t RoundedRow(uint32_t width, int32_t channels) {
