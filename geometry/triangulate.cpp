@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <optional>
 #include "geometry/geometry.h"
 
 namespace {
@@ -131,11 +130,23 @@ public:
         where_[vertex] = -1;
     }
 
+    // Corner a is never a candidate, and ears often fan out from one
+    // corner: the boxes on its path leave it out (they still hold every
+    // other vertex, clipped ones too), so that they shrink away from it.
+    void SetAside(int32_t vertex) {
+        if (vertex == aside_) return;
+        const int32_t before = aside_;
+        aside_ = vertex;
+        if (before >= 0 && where_[before] >= 0) Refit(where_[before]);
+        if (where_[vertex] >= 0) Refit(where_[vertex]);
+    }
+
     // Does PointInTriangle2D accept any remaining vertex other than the
     // corners a, b, c?
-    [[gnu::noinline]] bool AnyInside(const double* t, int32_t a, int32_t b, int32_t c) const {
+    [[gnu::noinline]] bool AnyInside(const double* t, int32_t a, int32_t b, int32_t c) {
         double mu, mv;
         if (!EarReach(t, mu, mv)) return false;
+        SetAside(a);
         Query q;
         q.u0 = std::min({t[0], t[2], t[4]}) - mu;
         q.u1 = std::max({t[0], t[2], t[4]}) + mu;
@@ -223,6 +234,46 @@ private:
         int sides;
     };
 
+    // The boxes on the path to place at, fitted anew to all vertices but
+    // the one set aside, up to where a box stays as it was.
+    void Refit(int32_t at) {
+        int32_t path[32], depth = 0;
+        int32_t node = 0, lo = 0, hi = n_;
+        while (true) {
+            path[depth++] = node;
+            if (hi - lo <= kLeaf) break;
+            const int32_t mid = lo + (hi - lo) / 2;
+            if (at < mid) {
+                node = 2 * node + 1;
+                hi = mid;
+            } else {
+                node = 2 * node + 2;
+                lo = mid;
+            }
+        }
+        double fitted[4] = {kInfinity, -kInfinity, kInfinity, -kInfinity};
+        for (int32_t i = lo; i < hi; ++i) {
+            if (order_[i] == aside_) continue;
+            const double* p = w_[order_[i]];
+            fitted[0] = std::min(fitted[0], p[0]);
+            fitted[1] = std::max(fitted[1], p[0]);
+            fitted[2] = std::min(fitted[2], p[1]);
+            fitted[3] = std::max(fitted[3], p[1]);
+        }
+        for (int32_t k = depth - 1;; --k) {
+            double* box = box_[path[k]];
+            const bool same = std::memcmp(box, fitted, sizeof fitted) == 0;
+            std::memcpy(box, fitted, sizeof fitted);
+            if (same || k == 0) return;
+            const double* l = box_[2 * path[k - 1] + 1];
+            const double* r = box_[2 * path[k - 1] + 2];
+            fitted[0] = std::min(l[0], r[0]);
+            fitted[1] = std::max(l[1], r[1]);
+            fitted[2] = std::min(l[2], r[2]);
+            fitted[3] = std::max(l[3], r[3]);
+        }
+    }
+
     // False only when no point of the box lies in the grown ear.
     static bool Meets(const Query& q, const double* box) {
         if (box[1] < q.u0 || box[0] > q.u1 || box[3] < q.v0 || box[2] > q.v1) return false;
@@ -266,6 +317,7 @@ private:
     const double (*w_)[3];
     int32_t n_;
     double reachU_ = 0, reachV_ = 0;  // the largest |u| and |v| of any vertex
+    int32_t aside_ = -1;              // the vertex the boxes leave out
 };
 
 // The remaining vertices in their first order, closed into a ring; first
@@ -333,26 +385,12 @@ bool TreeCanServe(const double (*w)[3], int32_t n) {
     return true;
 }
 
-// values may be NULL (no parallel list).
-int32_t Triangulate(ObjectRecord* object, uint32_t* indices, uint32_t* values, int32_t n, uint32_t** triangles,
-                    uint32_t** valueTriangles, TriangulationBuffers& buf) {
-    double (*w)[3] = buf.work;
-    if (!ReadTriangulationInput(object, indices, n, triangles, valueTriangles, buf.triangles, buf.valueTriangles, w))
-        return 0;
-
-    // Positions whose index comes again later: n minus the distinct indices.
-    const int32_t repeats = n - DistinctCount(indices, n, buf.sorted);
-
-    const int winding = ProjectForTriangulation(w, n);
-    if (winding == 0) return 0;
-
-    // Without repeated indices the literal test asks exactly whether any
-    // vertex other than the corners is accepted, which the tree answers.
-    Ring ring(buf, n);
-    const bool treed = repeats == 0 && n >= kTreeFrom && TreeCanServe(w, n);
-    std::optional<KdTree> tree;
-    if (treed) tree.emplace(buf, w, n);
-
+// The ear clipping proper, on the ring; with Tree the containment test
+// asks the tree, else it scans the ring. The number of triangles.
+template <bool Tree>
+int32_t ClipEars(TriangulationBuffers& buf, Ring& ring, KdTree* tree, const uint32_t* indices, const uint32_t* values,
+                 int32_t n, int winding, int32_t repeats) {
+    const double (*w)[3] = buf.work;
     // The corners walk the ring as the positions a, b, c (mod n) walked the
     // moved arrays.
     int32_t a = 0, b = 1, c = 2;
@@ -371,8 +409,11 @@ int32_t Triangulate(ObjectRecord* object, uint32_t* indices, uint32_t* values, i
         // neighbours on the ring.
         if (side == winding) {
             const double tri[6] = {A[0], A[1], B[0], B[1], C[0], C[1]};
-            const bool inside = tree ? tree->AnyInside(tri, a, b, c)
-                                     : ScanInside(ring, indices, w, tri, a, b, c, rest, repeats);
+            bool inside;
+            if constexpr (Tree)
+                inside = tree->AnyInside(tri, a, b, c);
+            else
+                inside = ScanInside(ring, indices, w, tri, a, b, c, rest, repeats);
             if (!inside) {
                 out[3 * count] = indices[a];
                 out[3 * count + 1] = indices[b];
@@ -393,7 +434,7 @@ int32_t Triangulate(ObjectRecord* object, uint32_t* indices, uint32_t* values, i
                 // of c now names c itself again (b and c coincide once).
                 const bool wrapped = b == ring.last;
                 ring.Remove(b);
-                if (tree) tree->Remove(b);
+                if constexpr (Tree) tree->Remove(b);
                 --rest;
                 clipped = true;
                 b = c;
@@ -406,6 +447,33 @@ int32_t Triangulate(ObjectRecord* object, uint32_t* indices, uint32_t* values, i
             b = c;
             c = ring.next[c];
         }
+    }
+
+    return count;
+}
+
+// values may be NULL (no parallel list).
+int32_t Triangulate(ObjectRecord* object, uint32_t* indices, uint32_t* values, int32_t n, uint32_t** triangles,
+                    uint32_t** valueTriangles, TriangulationBuffers& buf) {
+    double (*w)[3] = buf.work;
+    if (!ReadTriangulationInput(object, indices, n, triangles, valueTriangles, buf.triangles, buf.valueTriangles, w))
+        return 0;
+
+    // Positions whose index comes again later: n minus the distinct indices.
+    const int32_t repeats = n - DistinctCount(indices, n, buf.sorted);
+
+    const int winding = ProjectForTriangulation(w, n);
+    if (winding == 0) return 0;
+
+    // Without repeated indices the literal test asks exactly whether any
+    // vertex other than the corners is accepted, which the tree answers.
+    Ring ring(buf, n);
+    int32_t count;
+    if (repeats == 0 && n >= kTreeFrom && TreeCanServe(w, n)) {
+        KdTree tree(buf, w, n);
+        count = ClipEars<true>(buf, ring, &tree, indices, values, n, winding, repeats);
+    } else {
+        count = ClipEars<false>(buf, ring, nullptr, indices, values, n, winding, repeats);
     }
 
     // The arrays as the moves leave them: the remaining entries in order,
