@@ -37,12 +37,15 @@ struct TriangulationBuffers {
     uint32_t leftIndices[kMaxVertices], leftValues[kMaxVertices];
     // The kd-tree: vertex order, each vertex's place in it (-1 once
     // clipped), node boxes (u0, u1, v0, v1) and remaining counts.
-    int32_t treeOrder[kMaxVertices], treeWhere[kMaxVertices];
+    int32_t treeWhere[kMaxVertices];
     double treeBox[kMaxNodes][4];
     int32_t treeLeft[kMaxNodes];
     double treeSplit[kMaxNodes];  // an inner node's split value and axis (0 u, 1 v)
     uint8_t treeAxis[kMaxNodes];
-    double treeAt[kMaxVertices][2];
+    struct TreeItem {
+        double u, v;  // u infinite once clipped
+        int32_t vertex;
+    } treeItems[kMaxVertices];
 };
 
 TriangulationBuffers gTripleBuffers;
@@ -91,21 +94,18 @@ bool EarReach(const double* t, double& mu, double& mv) {
 class KdTree {
 public:
     KdTree(TriangulationBuffers& buf, const double (*w)[3], int32_t n)
-        : order_(buf.treeOrder),
+        : items_(buf.treeItems),
           where_(buf.treeWhere),
           box_(buf.treeBox),
           left_(buf.treeLeft),
           split_(buf.treeSplit),
-          at_(buf.treeAt),
           axis_(buf.treeAxis),
           w_(w),
           n_(n) {
-        for (int32_t i = 0; i < n; ++i) order_[i] = i;
+        for (int32_t i = 0; i < n; ++i) items_[i] = {w[i][0], w[i][1], i};
         Build(0, 0, n);
         for (int32_t i = 0; i < n; ++i) {
-            where_[order_[i]] = i;
-            at_[i][0] = w[order_[i]][0];
-            at_[i][1] = w[order_[i]][1];
+            where_[items_[i].vertex] = i;
         }
         reachU_ = std::max(std::fabs(box_[0][0]), std::fabs(box_[0][1]));
         reachV_ = std::max(std::fabs(box_[0][2]), std::fabs(box_[0][3]));
@@ -126,13 +126,13 @@ public:
                 lo = mid;
             }
         }
-        at_[where_[vertex]][0] = kInfinity;  // no longer within any reach
+        items_[where_[vertex]].u = kInfinity;  // within no reach (mu stays finite)
         where_[vertex] = -1;
     }
 
     // Corner a is never a candidate, and ears often fan out from one
-    // corner: the boxes on its path leave it out (they still hold every
-    // other vertex, clipped ones too), so that they shrink away from it.
+    // corner: the boxes on its path leave it out, so that they shrink
+    // away from it.
     void SetAside(int32_t vertex) {
         if (vertex == aside_) return;
         const int32_t before = aside_;
@@ -206,9 +206,9 @@ public:
             if (left_[node] == 0 || !Meets(q, box_[node])) continue;
             if (hi - lo <= kLeaf) {
                 for (int32_t i = lo; i < hi; ++i) {
-                    const double* p = at_[i];
-                    if (p[0] < q.u0 || p[0] > q.u1 || p[1] < q.v0 || p[1] > q.v1) continue;
-                    const int32_t d = order_[i];
+                    const auto& p = items_[i];
+                    if (p.u < q.u0 || p.u > q.u1 || p.v < q.v0 || p.v > q.v1) continue;
+                    const int32_t d = p.vertex;
                     if (d == a || d == b || d == c) continue;
                     if (PointInTriangle2D(t, 3, w_[d])) return true;
                 }
@@ -234,8 +234,8 @@ private:
         int sides;
     };
 
-    // The boxes on the path to place at, fitted anew to all vertices but
-    // the one set aside, up to where a box stays as it was.
+    // The boxes on the path to place at, fitted anew to the remaining
+    // vertices but the one set aside, up to where a box stays as it was.
     void Refit(int32_t at) {
         int32_t path[32], depth = 0;
         int32_t node = 0, lo = 0, hi = n_;
@@ -253,12 +253,12 @@ private:
         }
         double fitted[4] = {kInfinity, -kInfinity, kInfinity, -kInfinity};
         for (int32_t i = lo; i < hi; ++i) {
-            if (order_[i] == aside_) continue;
-            const double* p = w_[order_[i]];
-            fitted[0] = std::min(fitted[0], p[0]);
-            fitted[1] = std::max(fitted[1], p[0]);
-            fitted[2] = std::min(fitted[2], p[1]);
-            fitted[3] = std::max(fitted[3], p[1]);
+            const auto& p = items_[i];
+            if (p.vertex == aside_ || p.u == kInfinity) continue;
+            fitted[0] = std::min(fitted[0], p.u);
+            fitted[1] = std::max(fitted[1], p.u);
+            fitted[2] = std::min(fitted[2], p.v);
+            fitted[3] = std::max(fitted[3], p.v);
         }
         for (int32_t k = depth - 1;; --k) {
             double* box = box_[path[k]];
@@ -289,30 +289,31 @@ private:
         box[0] = box[2] = kInfinity;
         box[1] = box[3] = -kInfinity;
         for (int32_t i = lo; i < hi; ++i) {
-            const double* p = w_[order_[i]];
-            box[0] = std::min(box[0], p[0]);
-            box[1] = std::max(box[1], p[0]);
-            box[2] = std::min(box[2], p[1]);
-            box[3] = std::max(box[3], p[1]);
+            const auto& p = items_[i];
+            box[0] = std::min(box[0], p.u);
+            box[1] = std::max(box[1], p.u);
+            box[2] = std::min(box[2], p.v);
+            box[3] = std::max(box[3], p.v);
         }
         left_[node] = hi - lo;
         if (hi - lo <= kLeaf) return;
         const int axis = box[1] - box[0] >= box[3] - box[2] ? 0 : 1;
         const int32_t mid = lo + (hi - lo) / 2;
-        std::nth_element(order_ + lo, order_ + mid, order_ + hi,
-                         [this, axis](int32_t x, int32_t y) { return w_[x][axis] < w_[y][axis]; });
+        if (axis == 0)
+            std::nth_element(items_ + lo, items_ + mid, items_ + hi, [](const auto& x, const auto& y) { return x.u < y.u; });
+        else
+            std::nth_element(items_ + lo, items_ + mid, items_ + hi, [](const auto& x, const auto& y) { return x.v < y.v; });
         axis_[node] = static_cast<uint8_t>(axis);
-        split_[node] = w_[order_[mid]][axis];
+        split_[node] = axis == 0 ? items_[mid].u : items_[mid].v;
         Build(2 * node + 1, lo, mid);
         Build(2 * node + 2, mid, hi);
     }
 
-    int32_t* order_;
+    TriangulationBuffers::TreeItem* items_;  // the vertices in tree order
     int32_t* where_;
     double (*box_)[4];
     int32_t* left_;
     double* split_;
-    double (*at_)[2];  // (u, v) by place in the order; u infinite once clipped
     uint8_t* axis_;
     const double (*w_)[3];
     int32_t n_;
