@@ -112,20 +112,9 @@ public:
     }
 
     void Remove(int32_t vertex) {
-        const int32_t at = where_[vertex];
-        int32_t node = 0, lo = 0, hi = n_;
-        while (true) {
-            --left_[node];
-            if (hi - lo <= kLeaf) break;
-            const int32_t mid = lo + (hi - lo) / 2;
-            if (at < mid) {
-                node = 2 * node + 1;
-                hi = mid;
-            } else {
-                node = 2 * node + 2;
-                lo = mid;
-            }
-        }
+        int32_t path[32], lo, hi;
+        const int32_t depth = PathTo(where_[vertex], path, lo, hi);
+        for (int32_t k = 0; k < depth; ++k) --left_[path[k]];
         items_[where_[vertex]].u = kInfinity;  // within no reach (mu stays finite)
         where_[vertex] = -1;
     }
@@ -234,14 +223,15 @@ private:
         int sides;
     };
 
-    // The boxes on the path to place at, fitted anew to the remaining
-    // vertices but the one set aside, up to where a box stays as it was.
-    void Refit(int32_t at) {
-        int32_t path[32], depth = 0;
-        int32_t node = 0, lo = 0, hi = n_;
+    // The nodes from the root down to the leaf holding place at, and that
+    // leaf's range of places; the number of nodes.
+    int32_t PathTo(int32_t at, int32_t* path, int32_t& lo, int32_t& hi) const {
+        int32_t depth = 0, node = 0;
+        lo = 0;
+        hi = n_;
         while (true) {
             path[depth++] = node;
-            if (hi - lo <= kLeaf) break;
+            if (hi - lo <= kLeaf) return depth;
             const int32_t mid = lo + (hi - lo) / 2;
             if (at < mid) {
                 node = 2 * node + 1;
@@ -251,6 +241,13 @@ private:
                 lo = mid;
             }
         }
+    }
+
+    // The boxes on the path to place at, fitted anew to the remaining
+    // vertices but the one set aside, up to where a box stays as it was.
+    void Refit(int32_t at) {
+        int32_t path[32], lo, hi;
+        const int32_t depth = PathTo(at, path, lo, hi);
         double fitted[4] = {kInfinity, -kInfinity, kInfinity, -kInfinity};
         for (int32_t i = lo; i < hi; ++i) {
             const auto& p = items_[i];
