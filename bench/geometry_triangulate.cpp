@@ -98,28 +98,33 @@ void RunManySmall(benchmark::State& state, Triangulator triangulate) {
     bench_host::Release(object);
 }
 
-// Registers the pair now/before for one input.
-void Pair(const std::string& stem, const Shape& xy, benchmark::TimeUnit unit) {
+// Registers the pair now/before for one input; repeated, since the
+// fastest repetition of each is compared.
+void Pair(const std::string& stem, const Shape& xy, benchmark::TimeUnit unit, int repetitions) {
     benchmark::RegisterBenchmark((stem + "/now").c_str(), [xy](benchmark::State& s) { RunOne(s, xy, QY_PolygonTriple); })
-        ->Unit(unit);
+        ->Unit(unit)
+        ->Repetitions(repetitions);
     benchmark::RegisterBenchmark((stem + "/before").c_str(),
                                  [xy](benchmark::State& s) { RunOne(s, xy, reference::PolygonTriple); })
-        ->Unit(unit);
+        ->Unit(unit)
+        ->Repetitions(repetitions);
 }
 
 const bool kRegistered = [] {
     for (int n : {4, 5, 8}) {
-        Pair("Triangulate/convex" + std::to_string(n), Convex(n), benchmark::kNanosecond);
-        Pair("Triangulate/concave" + std::to_string(n), Concave(n), benchmark::kNanosecond);
+        Pair("Triangulate/convex" + std::to_string(n), Convex(n), benchmark::kNanosecond, 15);
+        Pair("Triangulate/concave" + std::to_string(n), Concave(n), benchmark::kNanosecond, 15);
     }
-    Pair("Triangulate/convex4096", Convex(4096), benchmark::kMillisecond);
-    Pair("Triangulate/star4096", Star(4096), benchmark::kMillisecond);
-    Pair("Triangulate/comb4096", Comb(4096), benchmark::kMillisecond);
+    Pair("Triangulate/convex4096", Convex(4096), benchmark::kMillisecond, 5);
+    Pair("Triangulate/star4096", Star(4096), benchmark::kMillisecond, 5);
+    Pair("Triangulate/comb4096", Comb(4096), benchmark::kMillisecond, 5);
     benchmark::RegisterBenchmark("Triangulate/manySmall/now", [](benchmark::State& s) { RunManySmall(s, QY_PolygonTriple); })
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
     benchmark::RegisterBenchmark("Triangulate/manySmall/before",
                                  [](benchmark::State& s) { RunManySmall(s, reference::PolygonTriple); })
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
     return true;
 }();
 
