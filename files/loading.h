@@ -42,6 +42,9 @@ int32_t SearchPathExists(const char* directory);
 // After the host's ProjectDirectory was replaced: shows it and offers to
 // keep the previous one as a search path.
 void ProjectDirectoryChanged(const char* previous);
+// The panel's project-directory field shows the host's ProjectDirectory
+// (when the panel has the field).
+void ShowProjectDirectoryField();
 // Removes every trailing '\' and '/' from the text it is given; a lone
 // separator stays.
 void TrimProjectDirectory(char* directory);

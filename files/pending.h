@@ -4,15 +4,9 @@
 #include <cstdio>
 #include "files/commands.h"
 
-// Makes a directory the process's current directory (NULL or empty: nothing).
-void SetCurDir(const char* directory);
 // The mode's settings block of the configuration file.
 #include "files/settings.h"
 
-// --- configuration and module data ---
-// Looks for a stored path among the alternate directories: 1 and the
-// absolute path in `out` when found.
-int32_t SearchTempPaths(char* out, const char* stored);
 // Export callbacks of the File menu's server items and the File popup's
 // export entries.
 struct PopupEntry;

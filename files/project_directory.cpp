@@ -46,11 +46,15 @@ int32_t SearchPathExists(const char* directory) {
     return 0;
 }
 
+void ShowProjectDirectoryField() {
+    if (gHost && FilePanelControls && FilePanelControls[kProjectDirectorySlot])
+        ControlSetText(FilePanelControls[kProjectDirectorySlot], gHost->ProjectDirectory, MODE_PATH_SIZE);
+}
+
 void ProjectDirectoryChanged(const char* previous) {
     if (!gHost || !fglob) return;
     TrimProjectDirectory(gHost->ProjectDirectory);
-    if (FilePanelControls && FilePanelControls[kProjectDirectorySlot])
-        ControlSetText(FilePanelControls[kProjectDirectorySlot], gHost->ProjectDirectory, MODE_PATH_SIZE);
+    ShowProjectDirectoryField();
     if (!previous || !previous[0] || gHost->ObjectCount == 0) return;
     if (std::strcmp(gHost->ProjectDirectory, previous) == 0 || SearchPathExists(previous)) return;
     int32_t count = HeldSearchPaths();

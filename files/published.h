@@ -4,6 +4,8 @@
 #include "files/servers.h"
 // Loading, placing and clearing.
 #include "files/loading.h"
+// The search for referenced files and objects.
+#include "files/search.h"
 
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 #include "expr/pending.h"
 #include "expr/types.h"
 #include "files/pending.h"
+#include "files/search.h"
 #include "files/servers.h"
 #include "host/data_format.h"
 #include "host/fileio_server.h"
@@ -112,6 +113,7 @@ void SetDefaults() {
 
 void StartUp() {
     BuildHostFunctionTable();
+    ResetSearchCounters();
     ResetRecentFileTable();
     for (auto& path : fglob->SearchPaths) std::snprintf(path, sizeof path, "%s", "(none)");
     fglob->SearchPathCount = 0;
@@ -363,6 +365,7 @@ void ModeShutdown() {
     ScriptsShutdown();
     FreeModeEvalStacks();
     ForgetPivotUpdater();
+    ForgetLayerIndexLookup();
     for (auto& handle : FileCommandHandles) handle = nullptr;
     gStartedUp = false;
 }
