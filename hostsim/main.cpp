@@ -12,6 +12,7 @@
 #include "hostsim/sim_host.h"
 #include "hostsim/sim_scripts.h"
 #include "hostsim/sim_title.h"
+#include "hostsim/sim_trace.h"
 
 namespace {
 
@@ -219,6 +220,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hostsim: cannot load the mode: %s\n", lib.error.c_str());
         return 2;
     }
+    sim::trace::SetModeLibrary(reinterpret_cast<const void*>(lib.init));
     ReportMissingNames(host);
     if (!host.StartMode(lib.init, lib.initFunction)) {
         std::fprintf(stderr, "hostsim: the mode did not start\n");

@@ -356,7 +356,7 @@ SIM_COMMAND("config", "config save|load PATH  write or read the host's configura
     if (args.size() != 2 || (args[0] != "save" && args[0] != "load") || !host.ModeRunning()) return 1;
     auto* fn = ModeFunction<int32_t(const char*)>(host, args[0] == "save" ? "SaveConfig" : "LoadConfig");
     if (!fn) return 1;
-    host.Print("config " + args[0] + " " + args[1] + ": " + std::to_string(fn(args[1].c_str())));
+    host.Print("config " + args[0] + " " + args[1] + ": " + std::to_string(fn(sim::StartPath(args[1]).c_str())));
     return 0;
 }
 
@@ -389,7 +389,7 @@ SIM_COMMAND("module", "module show PATH [HEADER]   read a module file: each list
     auto* release = ModeFunction<int32_t(DataFormat**, int32_t)>(host, "FormatFree");
     if (!read || !release) return 1;
     DataFormat* record = nullptr;
-    int32_t rc = read(args[1].c_str(), &record, args.size() == 3 ? args[2].c_str() : nullptr);
+    int32_t rc = read(sim::StartPath(args[1]).c_str(), &record, args.size() == 3 ? args[2].c_str() : nullptr);
     host.Print("module " + args[1] + ": " + std::to_string(rc) + (record ? "" : " (no record)"));
     for (FormatEntryList* l = record ? record->Lists : nullptr; l; l = l->Next) {
         host.Print("list " + sim::config::Text(l->Name) + " " + std::to_string(l->Count));

@@ -247,6 +247,13 @@ const std::map<std::string, Command>& Commands();
 // Replaces every line end of a text by " | " (how boxes are printed).
 std::string OneLine(const std::string& text);
 
+// The folder the process started in (read before anything can change the
+// current directory), and a file argument made absolute against it: the
+// mode changes the process's directory, so commands and scripted answers
+// name their files this way (an absolute path stays as written).
+const std::string& StartFolder();
+std::string StartPath(const std::string& path);
+
 }  // namespace sim
 
 #define SIM_CAT2(a, b) a##b

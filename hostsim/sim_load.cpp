@@ -52,7 +52,8 @@ SIM_COMMAND("load", "load PATH [PATH...]  LoadUniversal (path, 1, n) for each") 
     auto load = Published<int32_t (*)(const char*, uint32_t, int32_t)>(host, "LoadUniversal");
     if (args.empty() || !load) return 1;
     for (size_t n = 0; n < args.size(); ++n)
-        host.Print("load " + args[n] + ": " + std::to_string(load(args[n].c_str(), 1, static_cast<int32_t>(n))));
+        host.Print("load " + args[n] + ": " +
+                   std::to_string(load(sim::StartPath(args[n]).c_str(), 1, static_cast<int32_t>(n))));
     return 0;
 }
 

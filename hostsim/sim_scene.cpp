@@ -383,6 +383,19 @@ HostItem* AddEffect(const char* name) {
     return effect;
 }
 
+const char* TypeName(uint32_t type) {
+    switch (type) {
+    case OBJECT_GEOMETRIC: return "object";
+    case OBJECT_CAMERA: return "camera";
+    case OBJECT_NULL: return "null";
+    case OBJECT_GEOMETRIC2: return "object";
+    case OBJECT_INSTANCE: return "instance";
+    case OBJECT_SLIDER: return "slider";
+    case OBJECT_SURFACE: return "surface";
+    default: return "item";
+    }
+}
+
 HostItem* AddShaderObject(ObjectRecord* data) {
     Host& h = Host::Get();
     HostItem* entry = NewItem();
@@ -435,19 +448,6 @@ SIM_PROVIDER(SceneProvider) {
     for (const char* name : {"iIn", "iCurrent", "re_render", "iLimitThreads"}) host.Int(name, 0);
     host.Int("iOut", 60);
     host.AtClose(CloseScene);
-}
-
-const char* TypeName(uint32_t type) {
-    switch (type) {
-    case OBJECT_GEOMETRIC: return "object";
-    case OBJECT_CAMERA: return "camera";
-    case OBJECT_NULL: return "null";
-    case OBJECT_GEOMETRIC2: return "object";
-    case OBJECT_INSTANCE: return "instance";
-    case OBJECT_SLIDER: return "slider";
-    case OBJECT_SURFACE: return "surface";
-    default: return "item";
-    }
 }
 
 template <class F>

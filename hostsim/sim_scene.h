@@ -22,6 +22,8 @@ std::string DrawModeOf(const ObjectRecord* object);
 HostItem* AddEffect(const char* name);
 // A shader object whose data record is `data` (may be NULL).
 HostItem* AddShaderObject(ObjectRecord* data);
+// How `scene` names an item's type ("object", "camera", "null", ...).
+const char* TypeName(uint32_t type);
 // The answer ChangeObject gives (it also makes the item current).
 constexpr uint64_t kChangeObjectAnswer = 0x1;
 

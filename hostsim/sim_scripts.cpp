@@ -186,7 +186,7 @@ SIM_COMMAND("script", "script put SRC [FOLDER] | init | free | reload [NAME] | d
     if (word == "put" && (args.size() == 2 || args.size() == 3)) {
         std::string folder = scripts + (args.size() == 3 ? args[2] + "/" : "");
         std::string name = BaseName(args[1]);
-        bool ok = MakeFolders(folder) && CopyFile(args[1], folder + name);
+        bool ok = MakeFolders(folder) && CopyFile(sim::StartPath(args[1]), folder + name);
         host.Print("script put " + name + ": " + (ok ? "1" : "0"));
         return ok ? 0 : 1;
     }

@@ -113,6 +113,11 @@ SIM_COMMAND("globals", "globals              Field = value for the global block"
     for (const GlobalField& f : kGlobalFields) {
         const char* at = base + f.Offset;
         if (f.Kind != FieldKind::Text || at[0]) host.Print(FieldLine(f, at));
+        if (std::strcmp(f.Name, "AlternateDirCount") == 0) {
+            for (int32_t i = 0; g->AlternateDirs && i < g->AlternateDirCount && i < ALTERNATE_DIR_SLOTS; ++i)
+                if (g->AlternateDirs[i])
+                    host.Print("AlternateDirs[" + std::to_string(i) + "] = " + std::string(g->AlternateDirs[i]));
+        }
         if (std::strcmp(f.Name, "MessagePath") == 0) {
             for (int i = 0; i < SEARCH_PATH_SLOTS; ++i)
                 if (g->SearchPaths[i][0])
@@ -180,7 +185,10 @@ SIM_COMMAND("answer", "answer yes|no|ok|cancel | answer file PATH [PATH...] | an
     const std::string& word = args[0];
     if (word == "file") {
         if (args.size() < 2) return 1;
-        host.answers.push_back({sim::Answer::File, std::vector<std::string>(args.begin() + 1, args.end())});
+        // The one path, or the folder before the names.
+        std::vector<std::string> paths(args.begin() + 1, args.end());
+        paths[0] = sim::StartPath(paths[0]);
+        host.answers.push_back({sim::Answer::File, paths});
         return 0;
     }
     if (word == "choice" || word == "check") {

@@ -5,6 +5,7 @@
 //   Item <type> <parent> <name>     Layer <number> <name>   Key <frame> <x> <y> <z>
 //   Object <layer> <path>           Parent <index>
 //   Position <x> <y> <z>            Pivot <x> <y> <z>
+//   Image <path>
 //                                   Point <x> <y> <z>
 //                                   Polygon <i> <j> <k> ...
 //   TEXTIMAGE 1 (recognised only)
@@ -12,7 +13,9 @@
 // error. A scene item's parent is -1 or the index of an earlier item; its
 // Object line (the object file it was loaded from: the number of its layer
 // as the file's Layer line gives it, 0 for a file without layers) and its
-// Position line follow its Item line, each at most once. A polygon's indices
+// Position line follow its Item line, each at most once. An Image line
+// names an image file the scene uses; it belongs to no item and may stand
+// anywhere after the first line. A polygon's indices
 // refer to the points of its layer. An object without a Layer line holds one
 // unnamed layer; with Layer lines, nothing but blank and comment lines may
 // come before the first; a Layer line's Parent (the index, from 0, of the
@@ -154,13 +157,20 @@ inline bool ReadTriple(std::string_view rest, double* out) {
     return Trimmed(rest).empty();
 }
 
-inline bool ReadScene(const char* path, std::vector<SceneItem>& items) {
+// `images` (when given) receives the Image lines' paths in file order.
+inline bool ReadScene(const char* path, std::vector<SceneItem>& items, std::vector<std::string>* images = nullptr) {
     Lines lines;
     if (!ReadLines(path, lines) || lines.empty() || lines[0] != kSceneMagic) return false;
     for (size_t i = 1; i < lines.size(); i++) {
         if (Skipped(lines[i])) continue;
         std::string_view rest = lines[i];
         std::string_view word = NextWord(rest);
+        if (word == "Image") {
+            std::string image(Trimmed(rest));
+            if (image.empty()) return false;
+            if (images) images->push_back(std::move(image));
+            continue;
+        }
         if (word == "Object" || word == "Position") {
             if (items.empty()) return false;
             SceneItem& item = items.back();

@@ -9,6 +9,7 @@
 #include "host/geometry.h"
 #include "host/hierarchy.h"
 #include "host/object_record.h"
+#include "host/scene_load_counts.h"
 #include "servers/text_formats.h"
 
 #define SERVER_EXPORT extern "C" __attribute__((visibility("default")))
@@ -88,6 +89,14 @@ using DuplicatesFn = int32_t (*)(NameListEntry** list, uint32_t count, NameListE
 using ArrangeFn = int32_t (*)(uint32_t flags, int32_t count, ObjectRecord** list, ObjectRecord* anchor,
                               ObjectRecord* previous, ObjectRecord* parent, int64_t extra);
 using AddObjectFn = int64_t (*)(ObjectRecord* parent, ObjectRecord* object);
+using ObjectSearchFn = int32_t (*)(ObjectRecord** object, int32_t* firstMiss, const char* scenePath,
+                                   const char* stored, SceneLoadCounts* counts, int64_t unused, int32_t layer);
+using FileScanFn = int32_t (*)(char* out, int32_t* firstMiss, const char* scenePath, const char* stored,
+                               int64_t unused);
+using ImageLoadFn = void* (*)(int64_t zero, const char* path, int64_t a, int64_t b, int64_t flags);
+
+constexpr int64_t kImageLoadOptions = 0x400000;
+constexpr size_t kPathSize = 1024;
 
 // What the importer calls, looked up once per load; false when one is missing.
 struct SceneServices {
@@ -105,6 +114,9 @@ struct SceneServices {
     AddObjectFn addObject;
     FreeObjectFn freeObject;
     LoadHistoryAddLineFn addLine;  // may be missing
+    ObjectSearchFn objectSearch;   // may be missing: a missing object then stays without geometry
+    FileScanFn fileScan;           // may be missing: an image is then loaded as named
+    ImageLoadFn imageLoad;         // may be missing
 
     bool Bind() {
         checkFlags = ModeFunction<CheckFlagsFn>("CheckCorvaneLoadFlags");
@@ -124,6 +136,9 @@ struct SceneServices {
         addObject = ModeFunction<AddObjectFn>("AddObject");
         freeObject = ModeFunction<FreeObjectFn>("QY_FreeObject");
         addLine = ModeFunction<LoadHistoryAddLineFn>("LoadHistoryAddLine");
+        objectSearch = ModeFunction<ObjectSearchFn>("ObjectSearch");
+        fileScan = ModeFunction<FileScanFn>("FileScan");
+        imageLoad = ModeFunction<ImageLoadFn>("qyImageLoadUniversal");
         return checkFlags && add && addNull && addCamera && addSlider && addSurface && initInfo && rename &&
                loadLayer && legalName && masterList && duplicates && arrange && addObject && freeObject;
     }
@@ -153,9 +168,19 @@ struct Tally {
     }
 };
 
+// One scene load: what the searches share while its files are found.
+struct SceneLoad {
+    const char* path;
+    int32_t firstMiss = 0;  // 0 until the first miss of this load
+    SceneLoadCounts counts{};
+    bool aborted = false;   // the user chose to stop loading the scene
+};
+
 // A record of the item's type with its name made legal (`name` keeps it);
-// NULL when none could be made.
-ObjectRecord* MakeRecord(const SceneServices& x, const textformats::SceneItem& item, std::string& name) {
+// NULL when none could be made. An object file that does not load as named
+// goes to the mode's search.
+ObjectRecord* MakeRecord(const SceneServices& x, const textformats::SceneItem& item, std::string& name,
+                         SceneLoad& load) {
     ObjectRecord* record = nullptr;
     int32_t made = 0;
     switch (item.type) {
@@ -179,7 +204,10 @@ ObjectRecord* MakeRecord(const SceneServices& x, const textformats::SceneItem& i
         // The file's layer by its number, as the host's layer table gives it.
         int32_t index = item.layer > 0 && x.layerIndex
                             ? static_cast<int32_t>(x.layerIndex(item.objectPath.c_str(), item.layer)) : 0;
-        x.loadLayer(&record, item.objectPath.c_str(), 0, 0, index);  // a file not found leaves the record without geometry
+        const char* stored = item.objectPath.c_str();
+        if (!x.loadLayer(&record, stored, 0, 0, index) && x.objectSearch &&
+            !x.objectSearch(&record, &load.firstMiss, load.path, stored, &load.counts, 0, item.layer))
+            load.aborted = true;
     }
     if (item.hasPosition && record->Motion.Values)
         for (int k = 0; k < 3; ++k) record->Motion.Values[MOTION_POSITION + k] = item.position[k];
@@ -225,9 +253,21 @@ bool NameRecords(const SceneServices& x, std::vector<ObjectRecord*>& records, co
 // The whole file is read and checked first; then the items are made, named
 // and linked: children under their parents, the top level where the mode's
 // placement says. Nothing is linked when anything fails.
+// Each image the scene names, found through the mode's search and handed to
+// the host's image loader.
+void LoadImages(const SceneServices& x, const std::vector<std::string>& images, SceneLoad& load) {
+    for (const std::string& image : images) {
+        char found[kPathSize];
+        std::snprintf(found, sizeof found, "%s", image.c_str());
+        if (x.fileScan && !x.fileScan(found, &load.firstMiss, load.path, image.c_str(), 0)) continue;
+        if (x.imageLoad) x.imageLoad(0, found, 0, 0, kImageLoadOptions);
+    }
+}
+
 int32_t LoadScene(const char* path, uint32_t flags, LoadHistory* history, int64_t, int64_t) {
     std::vector<textformats::SceneItem> items;
-    if (!textformats::ReadScene(path, items) || !gHostInterface) return 0;
+    std::vector<std::string> images;
+    if (!textformats::ReadScene(path, items, &images) || !gHostInterface) return 0;
     SceneServices x{};
     if (!x.Bind()) return 0;
     auto* root = reinterpret_cast<ObjectRecord*>(&gHostInterface->ObjectRoot);
@@ -244,13 +284,16 @@ int32_t LoadScene(const char* path, uint32_t flags, LoadHistory* history, int64_
         for (ObjectRecord* r : records) x.freeObject(&r);
         return 0;
     };
+    SceneLoad load{path};
     for (const auto& item : items) {
-        ObjectRecord* record = MakeRecord(x, item, names[records.size()]);
+        ObjectRecord* record = MakeRecord(x, item, names[records.size()], load);
         if (!record) return releaseAll();
         records.push_back(record);
+        if (load.aborted) return releaseAll();
         tally.Add(record);
         if (history && x.addLine) x.addLine(history, ("Item " + item.name).c_str());
     }
+    LoadImages(x, images, load);
     if (!NameRecords(x, records, names, history)) return releaseAll();
 
     std::vector<ObjectRecord*> top;
@@ -262,6 +305,12 @@ int32_t LoadScene(const char* path, uint32_t flags, LoadHistory* history, int64_
     for (size_t i = 0; i < items.size(); ++i)
         if (items[i].parent >= 0) x.addObject(records[static_cast<size_t>(items[i].parent)], records[i]);
     tally.AddToHost();
+    if (history && x.addLine) {
+        char line[64];
+        std::snprintf(line, sizeof line, "Objects found: %u, missing: %u", load.counts.ObjectsFound,
+                      load.counts.ObjectsMissing);
+        x.addLine(history, line);
+    }
     return 1;
 }
 
@@ -331,6 +380,9 @@ bool FillObject(ObjectRecord* object, const char* path, const textformats::Objec
 // a file it cannot read, a layer it does not hold, or a fill that failed.
 int32_t LoadObject(ObjectRecord** object, const char* path, uint32_t, uint32_t, int32_t mode, FileIOServer*,
                    int32_t layer, int64_t) {
+    // A host that watches the loads offers this (the stand-in's trace).
+    using LoadNoticeFn = void (*)(const char* path, int32_t layer);
+    if (auto notice = ModeFunction<LoadNoticeFn>("TextObjectLoadNotice")) notice(path, layer);
     std::vector<textformats::ObjectLayer> layers;
     bool layered = false;
     if (!gHostInterface || !textformats::ReadObject(path, layers, &layered)) return 0;
