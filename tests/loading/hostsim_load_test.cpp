@@ -68,6 +68,7 @@ TEST_F(HostsimLoad, LoadsDialogsStateAndShutdown) {
                          "  Item Null\n"
                          "  Item Box\n"
                          "  Item Arm\n"
+                         "  Objects found: 0, missing: 0\n"
                          "load $D/s.tsc: 1\n"
                          "Camera (camera)\n"
                          "box (object) points=3 polygons=1\n"
