@@ -15,11 +15,6 @@
 
 namespace {
 
-template <class F>
-F Next(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
 // open's third argument is there only when a file may be created.
 mode_t ModeArgument(int flags, va_list args) {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(args, int)) : 0;
@@ -27,86 +22,39 @@ mode_t ModeArgument(int flags, va_list args) {
 
 }  // namespace
 
-#define CALLER __builtin_return_address(0)
+// A stand-in that reports the path and its caller, then calls the C
+// library's own definition.
+#define PASS_ON(ret, name, params, args, path)                                       \
+    ret name params {                                                                \
+        static auto next = reinterpret_cast<ret(*) params>(dlsym(RTLD_NEXT, #name)); \
+        sim::trace::Probe(path, __builtin_return_address(0));                        \
+        return next args;                                                            \
+    }
+// The same for the open family, whose mode argument comes only with O_CREAT
+// or O_TMPFILE.
+#define PASS_ON_OPEN(name, params, args, path)                                       \
+    int name params {                                                                \
+        static auto next = reinterpret_cast<int(*) params>(dlsym(RTLD_NEXT, #name)); \
+        va_list rest;                                                                \
+        va_start(rest, flags);                                                       \
+        mode_t mode = ModeArgument(flags, rest);                                     \
+        va_end(rest);                                                                \
+        sim::trace::Probe(path, __builtin_return_address(0));                        \
+        return next args;                                                            \
+    }
 
 extern "C" {
 
-int open(const char* path, int flags, ...) {
-    static auto next = Next<int (*)(const char*, int, ...)>("open");
-    va_list args;
-    va_start(args, flags);
-    mode_t mode = ModeArgument(flags, args);
-    va_end(args);
-    sim::trace::Probe(path, CALLER);
-    return next(path, flags, mode);
-}
-
-int open64(const char* path, int flags, ...) {
-    static auto next = Next<int (*)(const char*, int, ...)>("open64");
-    va_list args;
-    va_start(args, flags);
-    mode_t mode = ModeArgument(flags, args);
-    va_end(args);
-    sim::trace::Probe(path, CALLER);
-    return next(path, flags, mode);
-}
-
-int openat(int dir, const char* path, int flags, ...) {
-    static auto next = Next<int (*)(int, const char*, int, ...)>("openat");
-    va_list args;
-    va_start(args, flags);
-    mode_t mode = ModeArgument(flags, args);
-    va_end(args);
-    sim::trace::Probe(path, CALLER);
-    return next(dir, path, flags, mode);
-}
-
-FILE* fopen(const char* path, const char* how) {
-    static auto next = Next<FILE* (*)(const char*, const char*)>("fopen");
-    sim::trace::Probe(path, CALLER);
-    return next(path, how);
-}
-
-FILE* fopen64(const char* path, const char* how) {
-    static auto next = Next<FILE* (*)(const char*, const char*)>("fopen64");
-    sim::trace::Probe(path, CALLER);
-    return next(path, how);
-}
-
-int stat(const char* path, struct stat* buf) {
-    static auto next = Next<int (*)(const char*, struct stat*)>("stat");
-    sim::trace::Probe(path, CALLER);
-    return next(path, buf);
-}
-
-int stat64(const char* path, struct stat64* buf) {
-    static auto next = Next<int (*)(const char*, struct stat64*)>("stat64");
-    sim::trace::Probe(path, CALLER);
-    return next(path, buf);
-}
-
-int lstat(const char* path, struct stat* buf) {
-    static auto next = Next<int (*)(const char*, struct stat*)>("lstat");
-    sim::trace::Probe(path, CALLER);
-    return next(path, buf);
-}
-
-int lstat64(const char* path, struct stat64* buf) {
-    static auto next = Next<int (*)(const char*, struct stat64*)>("lstat64");
-    sim::trace::Probe(path, CALLER);
-    return next(path, buf);
-}
-
-int access(const char* path, int how) {
-    static auto next = Next<int (*)(const char*, int)>("access");
-    sim::trace::Probe(path, CALLER);
-    return next(path, how);
-}
-
-DIR* opendir(const char* path) {
-    static auto next = Next<DIR* (*)(const char*)>("opendir");
-    sim::trace::Probe(path, CALLER);
-    return next(path);
-}
+PASS_ON_OPEN(open, (const char* path, int flags, ...), (path, flags, mode), path)
+PASS_ON_OPEN(open64, (const char* path, int flags, ...), (path, flags, mode), path)
+PASS_ON_OPEN(openat, (int dir, const char* path, int flags, ...), (dir, path, flags, mode), path)
+PASS_ON(FILE*, fopen, (const char* path, const char* how), (path, how), path)
+PASS_ON(FILE*, fopen64, (const char* path, const char* how), (path, how), path)
+PASS_ON(int, stat, (const char* path, struct stat* buf), (path, buf), path)
+PASS_ON(int, stat64, (const char* path, struct stat64* buf), (path, buf), path)
+PASS_ON(int, lstat, (const char* path, struct stat* buf), (path, buf), path)
+PASS_ON(int, lstat64, (const char* path, struct stat64* buf), (path, buf), path)
+PASS_ON(int, access, (const char* path, int how), (path, how), path)
+PASS_ON(DIR*, opendir, (const char* path), (path), path)
 
 }  // extern "C"

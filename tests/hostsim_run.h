@@ -10,8 +10,10 @@ struct HostsimRun {
     std::string out;
 };
 
-inline HostsimRun Hostsim(const std::string& arguments) {
-    std::string command = std::string(FILEMODE_HOSTSIM_BIN) + " " + arguments + " 2>/dev/null";
+// `from`: the folder hostsim starts in (empty: this process's).
+inline HostsimRun Hostsim(const std::string& arguments, const std::string& from = "") {
+    std::string start = from.empty() ? "" : "cd '" + from + "' && ";
+    std::string command = start + FILEMODE_HOSTSIM_BIN + " " + arguments + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     HostsimRun run{-1, ""};
     if (!pipe) return run;

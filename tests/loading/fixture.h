@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "files/loading.h"
+#include "history_lines.h"
 #include "files/servers.h"
 #include "host/fileio_server.h"
 #include "host/geometry.h"
@@ -155,13 +156,7 @@ protected:
             if (c.compare(0, prefix.size(), prefix) == 0) out.push_back(c);
         return out;
     }
-    std::vector<std::string> History() const {
-        std::vector<std::string> lines;
-        const InfoHistory* h = host.iface->InfoHistoryList;
-        for (uint32_t i = 0; h && h->Lines && i < h->Count; ++i)
-            lines.push_back("[" + std::to_string(h->Lines[i]->Kind) + "] " + h->Lines[i]->Text);
-        return lines;
-    }
+    std::vector<std::string> History() const { return HistoryLines(host.iface->InfoHistoryList); }
     // Output lines starting with a prefix.
     std::vector<std::string> Printed(const std::string& prefix) const {
         std::vector<std::string> out;

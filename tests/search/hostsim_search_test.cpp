@@ -36,17 +36,7 @@ protected:
     // hostsim started in `from` with the content folder and a session.
     HostsimRun Run(const std::string& session, const std::string& from = "") const {
         std::ofstream(dir + "/session") << D(session);
-        std::string start = from.empty() ? "" : "cd '" + D(from) + "' && ";
-        std::string command = start + FILEMODE_HOSTSIM_BIN + std::string(" --content ") + dir + "/content " + dir +
-                              "/session 2>/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        HostsimRun run{-1, ""};
-        if (!pipe) return run;
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-        int raw = pclose(pipe);
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return run;
+        return Hostsim("--content " + dir + "/content " + dir + "/session", D(from));
     }
 };
 

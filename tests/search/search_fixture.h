@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "files/search.h"
+#include "history_lines.h"
 #include "host/object_record.h"
 #include "hostsim/sim_host.h"
 #include "mode/host.h"
@@ -113,13 +114,7 @@ protected:
         char cwd[PATH_MAX];
         return getcwd(cwd, sizeof cwd) ? cwd : "";
     }
-    std::vector<std::string> History() const {
-        std::vector<std::string> lines;
-        const InfoHistory* h = host.iface->InfoHistoryList;
-        for (uint32_t i = 0; h && h->Lines && i < h->Count; ++i)
-            lines.push_back("[" + std::to_string(h->Lines[i]->Kind) + "] " + h->Lines[i]->Text);
-        return lines;
-    }
+    std::vector<std::string> History() const { return HistoryLines(host.iface->InfoHistoryList); }
     // The boxes shown, each by its first line.
     std::vector<std::string> BoxFirstLines() const {
         std::vector<std::string> out;
