@@ -17,16 +17,16 @@ namespace {
 // out = the rest of path after prefix and one separator, when path lies
 // below prefix (byte by byte); else path whole. A root prefix keeps its
 // separator, so the rest follows it directly.
-void StripPrefix(char* out, const char* path, const char* prefix) {
+void StripPrefix(char* out, const std::string& path, const char* prefix) {
     size_t n = std::strlen(prefix);
-    const char* rest = path;
-    if (n && std::strncmp(path, prefix, n) == 0) {
-        if (search::IsPathSeparator(prefix[n - 1]) && path[n])
-            rest = path + n;
-        else if (search::IsPathSeparator(path[n]))
-            rest = path + n + 1;
+    size_t rest = 0;
+    if (n && path.compare(0, n, prefix) == 0) {
+        if (search::IsPathSeparator(prefix[n - 1]) && path.size() > n)
+            rest = n;
+        else if (path.size() > n && search::IsPathSeparator(path[n]))
+            rest = n + 1;
     }
-    search::CopyWhole(out, rest);
+    search::CopyWhole(out, path.substr(rest));
 }
 
 }  // namespace
@@ -64,17 +64,21 @@ void ReturnToProjectDirectory() {
 
 }  // namespace search
 
+// out may be the name or path given: it is read first.
 int32_t GetAbsolutePath(char* out, const char* name) {
     if (!out) return 0;
-    out[0] = '\0';
-    if (!name) return 0;
+    if (!name) {
+        out[0] = '\0';
+        return 0;
+    }
     return search::CopyWhole(out, platform::CurrentFileSearchSystem().FullPath(search::ProjectAnchor(), name)) ? 1 : 0;
 }
 
-void StripContent(char* out, const char* path, uint32_t flags) {
+void StripContent(char* out, const char* given, uint32_t flags) {
     if (!out) return;
+    const std::string path = given ? given : "";
     out[0] = '\0';
-    if (!path || !gHost || !fglob) return;
+    if (!given || !gHost || !fglob) return;
     if (!(flags & 1) && !search::InterfaceActive()) {
         gHost->ProjectDirectory[0] = '\0';
         if (dr)
@@ -82,7 +86,7 @@ void StripContent(char* out, const char* path, uint32_t flags) {
                 std::snprintf(gHost->ProjectDirectory, sizeof gHost->ProjectDirectory, "%s", content);
     }
     if (fglob->UseAbsolutePaths == 1) {
-        GetAbsolutePath(out, path);
+        GetAbsolutePath(out, path.c_str());
         return;
     }
     char project[search::kPathSize];
@@ -91,11 +95,12 @@ void StripContent(char* out, const char* path, uint32_t flags) {
     StripPrefix(out, path, project);
 }
 
-void StripPath(char* out, const char* path, const char* base) {
+void StripPath(char* out, const char* given, const char* base) {
     if (!out) return;
-    out[0] = '\0';
-    if (!path) return;
+    const std::string path = given ? given : "";
     std::string trimmed = base ? base : "";
+    out[0] = '\0';
+    if (!given) return;
     TrimProjectDirectory(trimmed.data());
     StripPrefix(out, path, trimmed.c_str());
 }

@@ -131,6 +131,17 @@ TEST_F(PathsTest, StripContentAndStripPath) {
         }
     }
     fglob->UseAbsolutePaths = 0;
+    // The output may be the path given.
+    SetProject("/proj");
+    char same[MODE_PATH_SIZE] = "/proj/obj/a.tob";
+    StripContent(same, same, 0);
+    EXPECT_STREQ(same, "obj/a.tob");
+    std::snprintf(same, sizeof same, "%s", "/base/x/y");
+    StripPath(same, same, "/base");
+    EXPECT_STREQ(same, "x/y");
+    std::snprintf(same, sizeof same, "%s", "sub/../f");
+    EXPECT_EQ(GetAbsolutePath(same, same), 1);
+    EXPECT_STREQ(same, "/proj/f");
     char out[MODE_PATH_SIZE] = "junk";
     StripPath(out, "/a/b", nullptr);
     EXPECT_STREQ(out, "/a/b");
