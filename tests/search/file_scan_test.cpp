@@ -314,6 +314,20 @@ TEST_F(FileScanTest, ResultsDoNotDependOnTheCurrentDirectory) {
     EXPECT_EQ(Cwd(), P("content/sub"));
 }
 
+TEST_F(FileScanTest, ARelativeFolderIsAdoptedInItsAbsoluteForm) {
+    File("lib/t.tim");
+    AddSearchPath("../lib");  // from the project directory, the content folder
+    fglob->AutoProjectScan = 1;
+    ASSERT_EQ(chdir("/"), 0);
+    Result r = Scan("p/scenes/a.tsc", "maps/t.tim");  // a relative scene path counts from there too
+    EXPECT_EQ(r.found, 1);
+    EXPECT_EQ(r.out, P("lib/t.tim"));
+    EXPECT_EQ(Project(), P("lib"));
+    EXPECT_EQ(History(), std::vector<std::string>{"[2] Project Directory Set: '" + P("lib") + "'"});
+    ASSERT_GE(fs.tried.size(), 2u);
+    EXPECT_EQ(fs.tried[1], P("content/p/scenes/maps/t.tim"));  // the scene's folder, from the project directory
+}
+
 class ConnectedFileScan : public FileScanTest {
 protected:
     void Prepare() override { sim::title::SetHostName("studio"); }
