@@ -222,26 +222,47 @@ void AppendHostFunction(HostFunction*** table, uint32_t* count, const HostFuncti
     *count += 1;
 }
 
-void BuildHostFunctionTable() {
-    if (!gHost) return;
-    HostFunction** table = HostFunctionArray();
-    uint32_t count = table ? gHost->HostFunctionCount : 0;
-    uint32_t kept = count;
-    for (auto* g = static_cast<FunctionGroup*>(gHost->FunctionGroupList); g; g = g->Next) {
-        if (!g->Functions) continue;
-        for (uint32_t i = 0; i < g->Count; ++i) {
-            const HostFunction* source = &g->Functions[i];
-            if (!HostFunctionUsable(source)) continue;
-            bool present = false;
-            for (uint32_t k = 0; k < kept && !present; ++k) present = SameFunction(table[k], source);
-            if (!present) AppendHostFunction(&table, &count, source);
-        }
+namespace {
+
+// Appends the usable records of one group that the first `kept` entries do
+// not hold already.
+void AppendGroup(HostFunction*** table, uint32_t* count, uint32_t kept, const FunctionGroup* g) {
+    if (!g || !g->Functions) return;
+    for (uint32_t i = 0; i < g->Count; ++i) {
+        const HostFunction* source = &g->Functions[i];
+        if (!HostFunctionUsable(source)) continue;
+        bool present = false;
+        for (uint32_t k = 0; k < kept && !present; ++k) present = SameFunction((*table)[k], source);
+        if (!present) AppendHostFunction(table, count, source);
     }
+}
+
+void StoreSortedTable(HostFunction** table, uint32_t count) {
     if (table && count > 1)
         std::stable_sort(table, table + count,
                          [](const HostFunction* a, const HostFunction* b) { return CompareFunctionNames(a, b) < 0; });
     gHost->HostFunctionTable = reinterpret_cast<HostFunction*>(table);
     gHost->HostFunctionCount = count;
+}
+
+}  // namespace
+
+void BuildHostFunctionTable() {
+    if (!gHost) return;
+    HostFunction** table = HostFunctionArray();
+    uint32_t count = table ? gHost->HostFunctionCount : 0;
+    uint32_t kept = count;
+    for (auto* g = static_cast<FunctionGroup*>(gHost->FunctionGroupList); g; g = g->Next)
+        AppendGroup(&table, &count, kept, g);
+    StoreSortedTable(table, count);
+}
+
+void ExtendHostFunctionTable(const FunctionGroup* group) {
+    if (!gHost || !group) return;
+    HostFunction** table = HostFunctionArray();
+    uint32_t count = table ? gHost->HostFunctionCount : 0;
+    AppendGroup(&table, &count, count, group);
+    StoreSortedTable(table, count);
 }
 
 void FreeHostFunctionTable(HostFunction** tableField) {

@@ -16,6 +16,9 @@ constexpr uint32_t ARG_TEXT_SIZE = 4096;
 // function group: copies are kept once made, since compiled nodes point at
 // them; new records are appended and the table sorted again.
 void BuildHostFunctionTable();
+// Adds the records of one group that the table does not hold yet, and
+// sorts it again (a group registered after start-up).
+void ExtendHostFunctionTable(const FunctionGroup* group);
 // Appends a copy of source; the table keeps one NULL slot after the last.
 void AppendHostFunction(HostFunction*** table, uint32_t* count, const HostFunction* source);
 // Frees every copy and the table, clears *tableField (the host's field).

@@ -30,3 +30,7 @@ int32_t LoadHistoryRenameLine(LoadHistory* history, const char* text, int32_t in
 #include "files/config.h"
 #include "files/custom_data.h"
 #include "files/module_data.h"
+
+// ---- export ----
+// Does nothing; published for the modules that call it.
+void WriteBinaryMotion();

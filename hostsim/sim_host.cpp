@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "hostsim/sim_functions.h"
 
 namespace sim {
 namespace {
@@ -448,13 +449,9 @@ bool Host::StartMode(InitModeFn init, InitFunctionFn initFunction) {
     Dispatch(31, 0x2);
     Dispatch(31, 0x4);
     if (mode->InterfaceCreate) mode->InterfaceCreate();
-    if (initFunction) {
-        // The function group record is the host's; the mode writes a few of
-        // its fields.
-        static unsigned char group[4096];
-        std::memset(group, 0, sizeof group);
-        initFunction(iface, group);
-    }
+    // The host's own group for the module's functions, chained with the
+    // others before the module fills it.
+    if (initFunction) initFunction(iface, NewFunctionGroup(*this));
     return true;
 }
 

@@ -9,7 +9,8 @@
 //   host.answers.push_back({sim::Answer::Yes});
 //   ASSERT_TRUE(host.StartMode(&InitMode));   // the statically linked mode:
 //       // InitMode, code 1 on slot 30, code 2 then 4 on slot 31, then the
-//       // interface-create callback (and InitFunction when one is given)
+//       // interface-create callback (and InitFunction when one is given,
+//       // with a new group of the host's chained last in FunctionGroupList)
 //   host.Dispatch(31, 0x200000);          // any later message
 //   void* p = host.ModeGlobal("fglob");   // the descriptor's GetModeGlobal
 //   host.ShutdownMode();                  // ModeShutdown, once
@@ -27,7 +28,9 @@
 //   host.calls   one text per host call of interest, e.g. "NotifyModes 31 0x8",
 //                "UpdateQYInterface 0x80000", "GlobalDataAdd RePositionObject",
 //                "qyCommandInternalCreate Load File 79 16",
-//                "qyMessageSend 0x484", "qyControlSet 10 ...".
+//                "qyMessageSend 0x484", "qyControlSet 10 ...", and the
+//                registration calls of hostsim/sim_functions ("ArgType 6",
+//                "PublishFunction LoadScene").
 //   host.commands  commands created by qyCommandInternalCreate, by name;
 //                host.RunCommand("Save Scene") runs one.
 //   host.menuRoot  the menu tree (the host's "File" menu is a child of it).
@@ -65,6 +68,8 @@
 #include "host/host_interface.h"
 #include "hostsim/sim_block_table.h"
 
+struct FunctionGroup;
+
 namespace sim {
 
 struct Answer {
@@ -74,7 +79,7 @@ struct Answer {
 };
 
 using InitModeFn = int64_t (*)(HostInterface*, ModeDescriptor*);
-using InitFunctionFn = int64_t (*)(HostInterface*, void* group);
+using InitFunctionFn = int64_t (*)(HostInterface*, FunctionGroup* group);
 using CommandCallback = int64_t (*)();
 
 // A mode library loaded with dlopen.
@@ -154,7 +159,8 @@ public:
     // The mode lifecycle. StartMode calls init with the interface and a
     // fresh descriptor, then (when InitMode installed a dispatcher) code 1 on
     // slot 30, code 2 and code 4 on slot 31, the interface-create callback,
-    // and initFunction when given. False when InitMode installed nothing.
+    // and initFunction when given (with a new group of the host's, chained
+    // last in FunctionGroupList). False when InitMode installed nothing.
     bool StartMode(InitModeFn init, InitFunctionFn initFunction = nullptr);
     bool LoadModeLibrary(const std::string& path, ModeLibrary& lib);  // dlopen
     // Runs the descriptor's shutdown callback once; later calls do nothing.

@@ -513,6 +513,14 @@ SIM_COMMAND("add", "add null|camera|slider|surface NAME   a new item after the c
     return 0;
 }
 
+// "selected:" and the names of the selected items in item order.
+std::string SelectionLine(sim::Host& host) {
+    std::string line = "selected:";
+    for (HostItem* item = host.iface->ItemRoot.Next; item; item = item->Next)
+        if (item->Selected && item->Data) line += " " + std::string(item->Data->Name ? item->Data->Name : "(none)");
+    return line;
+}
+
 SIM_COMMAND("scene", "scene                the items, indented by depth, with their type; * the current one") {
     auto* first = static_cast<ObjectRecord*>(host.iface->ObjectRoot.Next);
     if (!first) host.Print("(no items)");
@@ -528,10 +536,13 @@ SIM_COMMAND("select", "select PATTERN       select the items whose names match (
     }
     const std::string pattern = args.size() == 1 ? args[0] : rest;
     select(pattern.c_str(), 0);
-    std::string line = "selected:";
-    for (HostItem* item = host.iface->ItemRoot.Next; item; item = item->Next)
-        if (item->Selected && item->Data) line += " " + std::string(item->Data->Name ? item->Data->Name : "(none)");
-    host.Print(line);
+    host.Print(SelectionLine(host));
+    return 0;
+}
+
+SIM_COMMAND("selection", "selection            the selected items, in item order") {
+    if (!args.empty()) return 1;
+    host.Print(SelectionLine(host));
     return 0;
 }
 

@@ -193,14 +193,30 @@ const char* ScriptErrorText(uint32_t code) {
 
 int ScriptErrorCodeCount() { return static_cast<int>(sizeof kScriptErrors / sizeof kScriptErrors[0]); }
 
-void ScriptReport(ScriptRecord* script, uint32_t line, uint32_t code, ...) {
+namespace {
+
+void ReportCode(ScriptRecord* script, ScriptFunction* function, uint32_t line, uint32_t code, va_list args) {
     const char* format = ScriptErrorText(code);
     if (!format) return;
     char buffer[kSharedMessageSize];
-    va_list args;
-    va_start(args, code);
     std::vsnprintf(buffer, MessageSizeOf(code), format, args);
-    va_end(args);
     if (code >= SE_ARG_BAD_FOLLOWER && code <= SE_ARG_NO_LIST) line = 0;
     ScriptErrorSet(script, buffer, ERROR_COMPILE, line, code);
+    if (function) SetScriptLineError(function, buffer, ERROR_COMPILE, line);
+}
+
+}  // namespace
+
+void ScriptReport(ScriptRecord* script, uint32_t line, uint32_t code, ...) {
+    va_list args;
+    va_start(args, code);
+    ReportCode(script, nullptr, line, code, args);
+    va_end(args);
+}
+
+void ScriptReportFunction(ScriptRecord* script, ScriptFunction* function, uint32_t line, uint32_t code, ...) {
+    va_list args;
+    va_start(args, code);
+    ReportCode(script, function, line, code, args);
+    va_end(args);
 }

@@ -126,3 +126,6 @@ int ScriptErrorCodeCount();
 // to 1078, 1,023 for the others); the parameter-list codes (1001 to 1008)
 // are reported without a line.
 void ScriptReport(ScriptRecord* script, uint32_t line, uint32_t code, ...);
+// The same, also stored on the function as "Line %d: %s" (the body
+// compiler's reports).
+void ScriptReportFunction(ScriptRecord* script, ScriptFunction* function, uint32_t line, uint32_t code, ...);

@@ -11,11 +11,12 @@
 #include "mode/mode_globals.h"
 #include "mode/stream_published.h"
 #include "platform/platform.h"
+#include "script/body.h"
 #include "script/declarations.h"
 #include "script/dump.h"
+#include "script/executor.h"
 #include "script/log.h"
 #include "script/paths.h"
-#include "script/pending.h"
 #include "script/recompile.h"
 #include "util/text.h"
 
@@ -467,7 +468,7 @@ int64_t InitializeScripts() {
     // A chain left from an earlier start goes first, or it would be lost.
     ScriptsShutdown();
     ResetCounts();
-    ScriptStacksCreate(1);
+    ScriptStacksCreate(&gScriptArgStacks, 1);
     if (fglob && fglob->ScriptDebugDump) {
         ScriptDebugDumpFilesDelete();
         ScriptDebugDumpFolderCreate();
@@ -528,5 +529,5 @@ void ScriptsShutdown() {
     if (!gHost) return;
     ScriptListFree();
     ScriptListArrayFree(&gHost->SortedScripts);
-    ScriptStacksFree();
+    ScriptStacksFree(&gScriptArgStacks);
 }

@@ -1,3 +1,4 @@
 // Declarations of the functions script/published.inc names.
 #pragma once
+#include "script/executor.h"
 #include "script/manager.h"

@@ -3,10 +3,10 @@
 #include "mode/host.h"
 #include "mode/host_names.h"
 #include "mode/mode_globals.h"
+#include "script/body.h"
 #include "script/dump.h"
 #include "script/log.h"
 #include "script/manager.h"
-#include "script/pending.h"
 
 namespace {
 

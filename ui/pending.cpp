@@ -4,3 +4,4 @@ void** FilePanelControls = nullptr;
 
 void InterfaceCreate() {}
 int64_t BuildFileMenu() { return 0; }
+ObjectRecord* CreateInstanceObject(ObjectRecord*) { return nullptr; }

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+struct ObjectRecord;
+
 // The panel's control table (51 handles), made when the panel is first
 // built; NULL until then and after shutdown.
 extern void** FilePanelControls;
@@ -12,3 +14,6 @@ constexpr int FILE_PANEL_NAME_FIELD = 11;
 void InterfaceCreate();
 // Builds the File menu (after the commands exist); 0.
 int64_t BuildFileMenu();
+// An instance of the master object after it in the scene (the script
+// function ObjectCreateInstance); NULL until the item tools make one.
+ObjectRecord* CreateInstanceObject(ObjectRecord* master);

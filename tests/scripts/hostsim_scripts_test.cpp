@@ -32,12 +32,15 @@ TEST_F(HostsimScriptsTest, PutInitListReloadAndFree) {
               "scripts: 0 loaded, 0 functions\n"
               "script put hello.cva: 1\n"
               "script put lib.h: 1\n"
-              "script init: 2 loaded, 2 functions\n"
-              "scripts: 2 loaded, 2 functions\n"
-              "script hello: scan, parsed\n"
-              "  function int main(): not compiled\n"
-              "  function double twice(double x): not compiled\n"
-              "script lib: include, parsed\n"
+              "script init: 2 loaded, 5 functions\n"
+              "scripts: 2 loaded, 5 functions\n"
+              "script hello: scan, compiled\n"
+              "  function int fact(int n): compiled\n"
+              "  function int firstpow(int limit): compiled\n"
+              "  function int main(): compiled\n"
+              "  function int tick(): compiled\n"
+              "  function double twice(double x): compiled\n"
+              "script lib: include, compiled\n"
               "int 3\n"
               "status [RecompileAllScripts] Beginning script recompile...\n"
               "progress 50 Compiling: hello ...\n"
@@ -101,6 +104,9 @@ TEST_F(StandInTest, ScriptsListsStoredErrorsAndFunctionStates) {
     ScriptRecord* s = Find("s");
     ASSERT_NE(s, nullptr);
     ScriptFunction* f = s->Module->Functions;
+    // The states the report tells apart, set by hand.
+    f[0].Flags &= ~ScriptFunctionCompiled;
+    f[2].Flags &= ~ScriptFunctionCompiled;
     f[0].Flags |= ScriptFunctionFailed;
     f[0].ErrorText = HostStrDup("Line 3: broken");
     f[0].Flags |= ERROR_COMPILE;

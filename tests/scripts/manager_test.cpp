@@ -136,6 +136,9 @@ TEST_F(ManagerTest, TheLogOfASetWithAnIncludeAndAFailingScript) {
                                  "\tBeginScript",
                                  "\t\tName  beta",
                                  "\t\tPath  APP/modules/Scripts/beta.cva",
+                                 "\t\tBeginFunction  f",
+                                 "\t\t\tInfoMessage  'Function Compiled Successfully'",
+                                 "\t\tEndFunction",
                                  "\tEndScript",
                                  "\tBeginScript",
                                  "\t\tName  shared",
@@ -145,10 +148,10 @@ TEST_F(ManagerTest, TheLogOfASetWithAnIncludeAndAFailingScript) {
                              }));
     EXPECT_EQ(Report(), (std::vector<std::string>{
                             "scripts: 3 loaded, 1 functions",
-                            "script alpha: scan, parsed",
-                            "script beta: scan, parsed",
-                            "  function int f(int x): not compiled",
-                            "script shared: include, parsed",
+                            "script alpha: scan, compiled",
+                            "script beta: scan, compiled",
+                            "  function int f(int x): compiled",
+                            "script shared: include, compiled",
                         }));
     // The include is loaded once; both scripts share its define's strings.
     ScriptRecord* shared = Find("shared");
@@ -205,8 +208,11 @@ TEST_F(ManagerTest, OneStatementTakesAtMost4096Substitutions) {
     Put("over.cva", kHeader + "#define a 1\n#include \"pair.h\"\nint f() { " + bs + "a a; }\n");
     Init();
     EXPECT_EQ(Names(), (std::vector<std::string>{"ok", "pair"}));
-    EXPECT_EQ(Errors(), (std::vector<std::string>{"Error 1057 : Line 4 : 'Illegal token.'",
-                                                  "Error 1028 : Line 4 : 'Preprocessor error.'"}));
+    // The statement that took every step is too long for one code line.
+    EXPECT_EQ(Errors(), (std::vector<std::string>{
+                            "Error 1057 : Line 4 : 'Illegal token.'",
+                            "Error 1028 : Line 4 : 'Preprocessor error.'",
+                            "Error 1073 : Line 4 : 'Script Error: 'Expression too long: more than 2048 terms.''"}));
 }
 
 TEST_F(ManagerTest, AFailedScriptKeepsTheIncludeItLoaded) {
@@ -264,7 +270,7 @@ TEST_F(ManagerTest, ReloadingOneScript) {
     EXPECT_EQ(host.iface->ScriptFunctionCount, 1u);
     EXPECT_STREQ(read->ErrorText, "Script 's' found but has not been compiled.");
     EXPECT_EQ(other->Value, 2.0);
-    EXPECT_EQ(Report()[1], "script other: scan, parsed");
+    EXPECT_EQ(Report()[1], "script other: scan, compiled");
     EXPECT_EQ(Report()[3], "script s: scan, not parsed");
 
     // A byte of 128 passes the header test but not the text test.

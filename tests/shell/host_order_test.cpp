@@ -25,7 +25,7 @@ int64_t FakeInitMode(HostInterface* host, ModeDescriptor* d) {
     return 1;
 }
 
-int64_t FakeInitFunction(HostInterface*, void*) {
+int64_t FakeInitFunction(HostInterface*, FunctionGroup*) {
     gSeen.push_back("functions");
     return 1;
 }
