@@ -18,6 +18,7 @@
 #include "mode/host.h"
 #include "mode/shell.h"
 #include "script/log.h"
+#include "script/callable.h"
 #include "script/manager.h"
 
 namespace scripts_test {
@@ -60,7 +61,7 @@ public:
         host.SetApplicationDirectory(app);
         host.Reset();
         ScriptClock = FixedClock;
-        ASSERT_TRUE(host.StartMode(&InitMode));
+        ASSERT_TRUE(host.StartMode(&InitMode, &InitFunction));
     }
     void TearDown() override {
         host.ShutdownMode();
@@ -90,6 +91,26 @@ public:
         return errors;
     }
     std::vector<std::string> Report() { return sim::ScriptsReport(host); }
+    // Runs a hostsim command in place: what it printed.
+    std::vector<std::string> Command(const std::string& word, const std::vector<std::string>& args = {},
+                                     const std::string& rest = "") {
+        host.output.clear();
+        sim::Commands().at(word).fn(host, args, rest);
+        return host.output;
+    }
+    // What `eval TEXT` prints (a warning line first, when there is one).
+    std::string Eval(const std::string& text) {
+        std::string out;
+        for (const std::string& line : Command("eval", {}, text)) out += (out.empty() ? "" : "\n") + line;
+        return out;
+    }
+    // A function of a loaded script, or NULL.
+    ScriptFunction* Function(const std::string& script, const std::string& name) const {
+        ScriptRecord* r = Find(script);
+        for (int32_t i = 0; r && r->Module && i < r->Module->FunctionCount; ++i)
+            if (r->Module->Functions[i].Name && name == r->Module->Functions[i].Name) return &r->Module->Functions[i];
+        return nullptr;
+    }
     ScriptRecord* Find(const std::string& name) const {
         for (ScriptRecord* r = FirstScript(); r; r = r->Next)
             if (r->Name && name == r->Name) return r;
