@@ -1,21 +1,55 @@
-// Loading scripts on the stand-in host: InitializeScripts over a generated
-// script of about 2,000 lines (defines, globals with initializers,
-// initialized arrays and 200 functions with locals) and an include file,
-// in a temporary application folder.
+// Scripts on the stand-in host, side by side with Lua 5.4 for the same
+// work: s.fact(10) computed through a compiled host variable (the
+// allocs_per_call counter shows the host allocations one call makes: none
+// with scalar locals), one call running a while loop of 1,000,000 turns, and
+// InitializeScripts over a generated script of about 2,000 lines (defines,
+// globals with initializers, initialized arrays and 200 functions with
+// locals and bodies) and an include file, in a temporary application
+// folder. After the runs a table gives the ratios to Lua.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include "expr/entry.h"
 #include "host/script.h"
+#include "hostsim/sim_expr.h"
 #include "hostsim/sim_host.h"
 #include "hostsim/sim_scripts.h"
 #include "mode/shell.h"
+#include "script/callable.h"
+#if FILEMODE_HAVE_LUA
+#include <lua.hpp>
+#endif
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int kTurns = 1000000;
+
+const char kCallScript[] =
+    "//#corvanescript\n"
+    "int fact(int n)\n"
+    "{\n"
+    "    int r = 1;\n"
+    "    if (n > 1) r = n * fact(n - 1);\n"
+    "    return(r);\n"
+    "}\n"
+    "int loop()\n"
+    "{\n"
+    "    int i = 0;\n"
+    "    while (i < 1000000) i = i + 1;\n"
+    "    return(i);\n"
+    "}\n";
+
+const char kLuaCalls[] =
+    "function fact(n) local r = 1 if n > 1 then r = n * fact(n - 1) end return r end\n"
+    "function loop() local i = 0 while i < 1000000 do i = i + 1 end return i end\n";
 
 std::string GeneratedScript(int* lines) {
     std::string s = "//#corvanescript\n// generated for the benchmark\n#include \"shared.h\"\n";
@@ -38,10 +72,29 @@ std::string GeneratedScript(int* lines) {
     return s;
 }
 
+// The same declarations and functions in Lua (defines become globals).
+std::string GeneratedLua() {
+    std::string s = "-- generated for the benchmark\nSCALE = 2\n";
+    for (int i = 0; i < 50; ++i) s += "D" + std::to_string(i) + " = " + std::to_string(i) + " * SCALE\n";
+    for (int i = 0; i < 300; ++i)
+        s += "g" + std::to_string(i) + " = D" + std::to_string(i % 50) + " + " + std::to_string(i) + "\n";
+    for (int i = 0; i < 50; ++i) s += "a" + std::to_string(i) + " = {1, 2.5, D3, -4, 5 * 2, 6, 7, " + std::to_string(i) + "}\n";
+    for (int i = 0; i < 200; ++i) {
+        std::string n = std::to_string(i);
+        s += "function f" + n + "(x, k)\n";
+        s += "    local t = D" + std::to_string(i % 50) + "\n";
+        s += "    local c = {1, 2, 3, 4}\n";
+        s += "    if k > 0 then t = t + x end\n";
+        s += "    return t * g" + std::to_string(i % 300) + "\nend\n\n";
+    }
+    return s;
+}
+
+// A temporary application folder with the given scripts.
 struct Folder {
     std::string app;
-    int lines = 0;
-    Folder() {
+    using Files = std::map<std::string, std::string>;
+    explicit Folder(const Files& files) {
         std::string pattern = (fs::temp_directory_path() / "filemode_bench_XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         app = pattern + "/";
@@ -49,8 +102,7 @@ struct Folder {
         fs::create_directories(app + "modules/Scripts/include");
         fs::create_symlink(FILEMODE_BUILD_APP_DIR "modules/Modes/File/cstream.so",
                            app + "modules/Modes/File/cstream.so");
-        std::ofstream(app + "modules/Scripts/generated.cva") << GeneratedScript(&lines);
-        std::ofstream(app + "modules/Scripts/include/shared.h") << "//#corvanescript\n#define SCALE 2\n";
+        for (const auto& [name, text] : files) std::ofstream(app + "modules/Scripts/" + name) << text;
     }
     ~Folder() {
         std::error_code ignored;
@@ -58,27 +110,144 @@ struct Folder {
     }
 };
 
-void InitializeGeneratedScript(benchmark::State& state) {
-    static Folder folder;
-    sim::Host& host = sim::Host::Get();
+bool StartIn(sim::Host& host, const Folder& folder) {
     host.SetApplicationDirectory(folder.app);
     host.Reset();
-    if (!host.StartMode(InitMode)) {
+    return host.StartMode(InitMode, InitFunction) && sim::StartScripts(host);
+}
+
+void Stop(sim::Host& host) {
+    host.ShutdownMode();
+    host.Close();
+}
+
+// Computes the compiled host variable text once per iteration.
+void ModeCall(benchmark::State& state, const char* text, double expected) {
+    static Folder folder(Folder::Files{{"s.cva", kCallScript}});
+    sim::Host& host = sim::Host::Get();
+    if (!StartIn(host, folder)) {
+        state.SkipWithError("the mode did not start");
+        return;
+    }
+    Variable* v = sim::AddExpressionVariable(host, "v", text);
+    CompileExpression(v);
+    ComputeExpression(v);
+    int32_t value = 0;
+    std::memcpy(&value, v->Result.Value, sizeof value);
+    if (!v->Root || v->Result.Type != QY_ARG_INT || value != expected) {
+        state.SkipWithError("the call did not give its value");
+        Stop(host);
+        return;
+    }
+    uint64_t before = host.AllocationCount();
+    for (auto _ : state) {
+        ComputeExpression(v);
+        benchmark::DoNotOptimize(v->Value);
+    }
+    state.counters["allocs_per_call"] = benchmark::Counter(
+        static_cast<double>(host.AllocationCount() - before) / static_cast<double>(state.iterations()));
+    Stop(host);
+}
+
+void InitializeGeneratedScript(benchmark::State& state) {
+    static int lines = 0;
+    static Folder folder(Folder::Files{{"generated.cva", GeneratedScript(&lines)},
+                                       {"include/shared.h", "//#corvanescript\n#define SCALE 2\n"}});
+    sim::Host& host = sim::Host::Get();
+    if (!StartIn(host, folder)) {
         state.SkipWithError("the mode did not start");
         return;
     }
     for (auto _ : state) sim::StartScripts(host);
-    if (host.iface->ScriptFunctionCount != 200 || host.iface->ScriptCount != 2)
+    ScriptRecord* r = static_cast<ScriptRecord*>(host.iface->ScriptRoot.Next);
+    if (host.iface->ScriptFunctionCount != 200 || host.iface->ScriptCount != 2 || !r || r->AllCompiled != 1)
         state.SkipWithError("the generated script did not load");
-    state.counters["lines"] = folder.lines;
+    state.counters["lines"] = lines;
     state.counters["functions"] = host.iface->ScriptFunctionCount;
     state.counters["lines_per_second"] =
-        benchmark::Counter(static_cast<double>(folder.lines), benchmark::Counter::kIsIterationInvariantRate);
-    host.ShutdownMode();
-    host.Close();
+        benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
+    Stop(host);
 }
-BENCHMARK(InitializeGeneratedScript)->Unit(benchmark::kMillisecond);
+
+#if FILEMODE_HAVE_LUA
+void LuaCall(benchmark::State& state, const char* function, int argument, double expected) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    if (luaL_dostring(L, kLuaCalls) != LUA_OK) {
+        state.SkipWithError("the Lua text did not load");
+        lua_close(L);
+        return;
+    }
+    double value = 0;
+    for (auto _ : state) {
+        lua_getglobal(L, function);
+        int n = 0;
+        if (argument >= 0) {
+            lua_pushinteger(L, argument);
+            n = 1;
+        }
+        lua_call(L, n, 1);
+        value = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        benchmark::DoNotOptimize(value);
+    }
+    if (value != expected) state.SkipWithError("the Lua call did not give its value");
+    lua_close(L);
+}
+
+void LuaLoadGenerated(benchmark::State& state) {
+    static const std::string text = GeneratedLua();
+    for (auto _ : state) {
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        if (luaL_loadbuffer(L, text.data(), text.size(), "generated") != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK)
+            state.SkipWithError("the generated Lua text did not load");
+        lua_close(L);
+    }
+}
+#endif
+
+// Keeps each benchmark's time per iteration for the table at the end.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> Nanoseconds;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            Nanoseconds[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("Fact10/mode", [](benchmark::State& s) { ModeCall(s, "s.fact(10)", 3628800.0); });
+    benchmark::RegisterBenchmark("Loop1M/mode", [](benchmark::State& s) { ModeCall(s, "s.loop()", kTurns); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Load2000/mode", InitializeGeneratedScript)->Unit(benchmark::kMillisecond);
+#if FILEMODE_HAVE_LUA
+    benchmark::RegisterBenchmark("Fact10/lua", [](benchmark::State& s) { LuaCall(s, "fact", 10, 3628800.0); });
+    benchmark::RegisterBenchmark("Loop1M/lua", [](benchmark::State& s) { LuaCall(s, "loop", -1, kTurns); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Load2000/lua", LuaLoadGenerated)->Unit(benchmark::kMillisecond);
+#endif
+    benchmark::Initialize(&argc, argv);
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nScripts against Lua 5.4 (ratio: mode time / Lua time; goal at most 2):\n");
+#if FILEMODE_HAVE_LUA
+    for (const char* name : {"Fact10", "Loop1M", "Load2000"}) {
+        auto m = reporter.Nanoseconds.find(std::string(name) + "/mode");
+        auto l = reporter.Nanoseconds.find(std::string(name) + "/lua");
+        if (m == reporter.Nanoseconds.end() || l == reporter.Nanoseconds.end()) continue;
+        std::printf("%-10s mode %14.1f ns   lua %14.1f ns   ratio %.2f\n", name, m->second, l->second,
+                    m->second / l->second);
+    }
+#else
+    std::printf("  Lua 5.4 is not installed (scripts/deps.sh installs liblua5.4-dev): no peer figures.\n");
+#endif
+    benchmark::Shutdown();
+    return 0;
+}

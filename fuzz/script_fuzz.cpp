@@ -1,6 +1,6 @@
 // libFuzzer target: arbitrary bytes as a script's text through the
-// statement reader, the preprocessor and both declaration passes, with the
-// mode started in the stand-in host. The application folder is moved away
+// statement reader, the preprocessor, both declaration passes and the body
+// compiler, with the mode started in the stand-in host. The application folder is moved away
 // after start-up, so that no log is written and includes are found only
 // by full path. Every record made is freed again.
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "hostsim/sim_host.h"
 #include "mode/host.h"
 #include "mode/shell.h"
+#include "script/body.h"
 #include "script/manager.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -27,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScriptRecord record{};
     record.Tag = TAG_SCRIPT_RECORD;
     record.Name = HostStrDup("fuzz");
-    ScriptParseText(&record, reinterpret_cast<const char*>(data), static_cast<uint32_t>(size));
+    const auto* text = reinterpret_cast<const char*>(data);
+    if (ScriptParseText(&record, text, static_cast<uint32_t>(size)))
+        ScriptCompileFunctionsFromText(&record, text, static_cast<uint32_t>(size));
     ScriptFreeCompiled(&record);
     ScriptSourceClose(&record);
     HostFreeBlock(record.Name);
