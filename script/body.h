@@ -95,6 +95,11 @@ int ScriptCompileBlock(ScriptCompileContext* context, Variable* anchor, int mode
 // A new zero-filled line with its control block, linked to the anchor by
 // mode; NULL when out of memory.
 Variable* CodeLineAdd(ScriptCompileContext* context, Variable* anchor, int mode);
+// The links of each mode: after the anchor (at its level), as its first
+// child, as the first line of its else branch.
+void CodeLineAddNext(ScriptCompileContext* context, Variable* anchor, Variable* line);
+void CodeLineAddChild(Variable* anchor, Variable* line);
+void CodeLineAddElse(Variable* anchor, Variable* line);
 int CodeLineCompilePiece(ScriptCompileContext* context, Variable* line, const StatementPiece* piece);
 int CodeLineCompile(ScriptRecord* script, ScriptCompileContext* context, Variable* line, const char* text,
                     const StatementPiece* piece, uint32_t sourceLine);

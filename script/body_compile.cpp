@@ -141,6 +141,23 @@ bool OpenText(ScriptRecord* script, const char* text, uint32_t size) {
 
 }  // namespace
 
+void CodeLineAddNext(ScriptCompileContext* c, Variable* anchor, Variable* line) {
+    line->Parent = anchor->Parent;
+    line->Prev = anchor == &c->Function->Root ? nullptr : anchor;
+    line->Next = anchor->Next;
+    anchor->Next = line;
+}
+
+void CodeLineAddChild(Variable* anchor, Variable* line) {
+    line->Parent = anchor;
+    anchor->FirstChild = line;
+}
+
+void CodeLineAddElse(Variable* anchor, Variable* line) {
+    line->Parent = anchor;
+    anchor->Control->ElseFirst = line;
+}
+
 Variable* CodeLineAdd(ScriptCompileContext* c, Variable* anchor, int mode) {
     if (!c || !anchor || (mode == CODE_LINE_ELSE && !anchor->Control)) return nullptr;
     auto* line = static_cast<Variable*>(HostAllocBlock(1, sizeof(Variable)));
@@ -153,22 +170,9 @@ Variable* CodeLineAdd(ScriptCompileContext* c, Variable* anchor, int mode) {
     }
     control->Index = c->LineCounter++;
     line->Control = control;
-    switch (mode) {
-        case CODE_LINE_CHILD:
-            line->Parent = anchor;
-            anchor->FirstChild = line;
-            break;
-        case CODE_LINE_ELSE:
-            line->Parent = anchor;
-            anchor->Control->ElseFirst = line;
-            break;
-        default:
-            line->Parent = anchor->Parent;
-            line->Prev = anchor == &c->Function->Root ? nullptr : anchor;
-            line->Next = anchor->Next;
-            anchor->Next = line;
-            break;
-    }
+    if (mode == CODE_LINE_CHILD) CodeLineAddChild(anchor, line);
+    else if (mode == CODE_LINE_ELSE) CodeLineAddElse(anchor, line);
+    else CodeLineAddNext(c, anchor, line);
     return line;
 }
 

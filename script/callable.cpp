@@ -80,7 +80,7 @@ int FreeArray(Variable* variable, int64_t) { return ScriptArrayFree(variable); }
 
 void ForgetSceneLoader() { gSceneLoadCorvane = nullptr; }
 
-int32_t ScriptLoadScene(Arg* result, void* packed) {
+int32_t LoadScene(Arg* result, void* packed) {
     if (!packed) return 0;
     const char* filename = Argument<const char*>(packed, 0);
     const char* flag = Argument<const char*>(packed, 8);
@@ -99,7 +99,7 @@ int32_t ScriptLoadScene(Arg* result, void* packed) {
     return r != 0;
 }
 
-int32_t ScriptSaveScene(Arg* result, void* packed) {
+int32_t SaveScene(Arg* result, void* packed) {
     const char* filename = packed ? Argument<const char*>(packed, 0) : nullptr;
     if (!filename || std::strlen(filename) >= kTextBufferSize || !SceneSaveOrvo) return 0;
     char path[kTextBufferSize];
@@ -109,34 +109,34 @@ int32_t ScriptSaveScene(Arg* result, void* packed) {
     return r != 0;
 }
 
-int32_t ScriptSearch(Arg* result, void* packed) {
+int32_t search(Arg* result, void* packed) {
     const char* text = packed ? Argument<const char*>(packed, 0) : nullptr;
     if (text) SelectItems(text, 0);
     WriteDouble(result, 1.0);
     return 1;
 }
 
-int32_t ScriptArrayAllocFunction(Arg* result, void* packed) {
+int32_t ArrayAlloc(Arg* result, void* packed) {
     if (!packed) return 0;
     int32_t size = Argument<int32_t>(packed, 8);
     return ArrayOperation(result, Argument<Variable*>(packed, 0), size < 1, ScriptArrayAlloc, size);
 }
 
-int32_t ScriptArrayReallocFunction(Arg* result, void* packed) {
+int32_t ArrayRealloc(Arg* result, void* packed) {
     if (!packed) return 0;
     int32_t size = Argument<int32_t>(packed, 8);
     return ArrayOperation(result, Argument<Variable*>(packed, 0), size < 1, ScriptArrayRealloc, size);
 }
 
-int32_t ScriptArrayFreeFunction(Arg* result, void* packed) {
+int32_t ArrayFree(Arg* result, void* packed) {
     if (!packed) return 0;
     return ArrayOperation(result, Argument<Variable*>(packed, 0), false, FreeArray, 0);
 }
 
 // Clearing an array frees its storage, exactly as ArrayFree does.
-int32_t ScriptArrayClearFunction(Arg* result, void* packed) { return ScriptArrayFreeFunction(result, packed); }
+int32_t ArrayClear(Arg* result, void* packed) { return ArrayFree(result, packed); }
 
-int32_t ScriptObjectCreateInstance(Arg* result, void* packed) {
+int32_t ObjectCreateInstance(Arg* result, void* packed) {
     if (!result || !packed) return 0;
     auto* master = Argument<ObjectRecord*>(packed, 0);
     (void)Argument<int32_t>(packed, 8);  // the flags are not used

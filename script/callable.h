@@ -9,14 +9,14 @@
 #include "host/host_interface.h"
 #include "mode/exports.h"
 
-int32_t ScriptLoadScene(Arg* result, void* packed);
-int32_t ScriptSaveScene(Arg* result, void* packed);
-int32_t ScriptSearch(Arg* result, void* packed);
-int32_t ScriptArrayAllocFunction(Arg* result, void* packed);
-int32_t ScriptArrayReallocFunction(Arg* result, void* packed);
-int32_t ScriptArrayFreeFunction(Arg* result, void* packed);
-int32_t ScriptArrayClearFunction(Arg* result, void* packed);
-int32_t ScriptObjectCreateInstance(Arg* result, void* packed);
+int32_t LoadScene(Arg* result, void* packed);
+int32_t SaveScene(Arg* result, void* packed);
+int32_t search(Arg* result, void* packed);
+int32_t ArrayAlloc(Arg* result, void* packed);
+int32_t ArrayRealloc(Arg* result, void* packed);
+int32_t ArrayFree(Arg* result, void* packed);
+int32_t ArrayClear(Arg* result, void* packed);
+int32_t ObjectCreateInstance(Arg* result, void* packed);
 
 // The scene loader LoadScene binds at its first call; forgotten when the
 // functions are registered again.

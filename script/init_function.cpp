@@ -36,21 +36,21 @@ struct Registration {
 };
 
 const Registration kRegistrations[] = {
-    {"LoadScene", ScriptLoadScene, true, false, "Load a scene.  (filename,flag) flag=REPLACE or APPEND", false, 0,
+    {"LoadScene", LoadScene, true, false, "Load a scene.  (filename,flag) flag=REPLACE or APPEND", false, 0,
      {{QY_ARG_STRING, nullptr}, {QY_ARG_STRING, nullptr}}, 0},
-    {"SaveScene", ScriptSaveScene, false, false, "Save a scene.  (filename)", false, 0, {{QY_ARG_STRING, nullptr}}, 0},
-    {"search", ScriptSearch, false, false, "Search for any objects with the input string, and select them", false, 0,
+    {"SaveScene", SaveScene, false, false, "Save a scene.  (filename)", false, 0, {{QY_ARG_STRING, nullptr}}, 0},
+    {"search", search, false, false, "Search for any objects with the input string, and select them", false, 0,
      {{QY_ARG_STRING, nullptr}}, 0},
-    {"ArrayAlloc", ScriptArrayAllocFunction, true, false, "Allocate an array of SIZE members.  Scripts only.", true,
+    {"ArrayAlloc", ArrayAlloc, true, false, "Allocate an array of SIZE members.  Scripts only.", true,
      kScriptsOnly, {{QY_ARG_GLOBAL, nullptr}, {QY_ARG_INT, nullptr}}, QY_ARG_INT},
-    {"ArrayRealloc", ScriptArrayReallocFunction, false, false, "Reallocate an array of SIZE members.  Scripts only.",
+    {"ArrayRealloc", ArrayRealloc, false, false, "Reallocate an array of SIZE members.  Scripts only.",
      true, kScriptsOnly, {{QY_ARG_GLOBAL, nullptr}, {QY_ARG_INT, nullptr}}, QY_ARG_INT},
-    {"ArrayFree", ScriptArrayFreeFunction, false, false, "Free an allocated array.  Scripts only.", true, kScriptsOnly,
+    {"ArrayFree", ArrayFree, false, false, "Free an allocated array.  Scripts only.", true, kScriptsOnly,
      {{QY_ARG_GLOBAL, nullptr}}, QY_ARG_INT},
-    {"ArrayClear", ScriptArrayClearFunction, false, false,
+    {"ArrayClear", ArrayClear, false, false,
      "Clear an allocated array.  Sets each array entry to zero.  Scripts only.", true, kScriptsOnly,
      {{QY_ARG_GLOBAL, nullptr}}, QY_ARG_INT},
-    {"ObjectCreateInstance", ScriptObjectCreateInstance, false, true, "Creates an instance of the given master object.",
+    {"ObjectCreateInstance", ObjectCreateInstance, false, true, "Creates an instance of the given master object.",
      false, 0, {{QY_ARG_OBJECT, "master object"}, {QY_ARG_INT, "Flags"}}, QY_ARG_OBJECT},
 };
 

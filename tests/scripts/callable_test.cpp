@@ -132,7 +132,7 @@ double Load(const char* filename, const char* flag, int32_t* ok) {
     const char* packed[2] = {filename, flag};
     Arg result{};
     result.Type = QY_ARG_DOUBLE;
-    *ok = ScriptLoadScene(&result, packed);
+    *ok = LoadScene(&result, packed);
     return ValueAs<double>(result.Value);
 }
 
@@ -182,7 +182,7 @@ TEST_F(CallableTest, LoadSceneModesAndPaths) {
     int32_t ok = -1;
     Load(nullptr, "REPLACE", &ok);
     EXPECT_EQ(ok, 0);
-    EXPECT_EQ(ScriptLoadScene(nullptr, nullptr), 0);
+    EXPECT_EQ(LoadScene(nullptr, nullptr), 0);
 }
 
 int64_t gSeenHistory = -1;
@@ -217,11 +217,11 @@ TEST_F(CallableTest, SaveSceneWritesThroughTheHost) {
               "host SceneSaveOrvo " + missing + " -> 0\nerror: Function 'SaveScene' execution failed.");
     Arg result{};
     const char* name = nullptr;
-    EXPECT_EQ(ScriptSaveScene(&result, &name), 0);
+    EXPECT_EQ(SaveScene(&result, &name), 0);
     std::string long1024 = "/" + std::string(1023, 'x');
     name = long1024.c_str();
     host.output.clear();
-    EXPECT_EQ(ScriptSaveScene(&result, &name), 0);
+    EXPECT_EQ(SaveScene(&result, &name), 0);
     EXPECT_TRUE(Printed("host SceneSaveOrvo").empty());
 }
 
@@ -234,7 +234,7 @@ TEST_F(CallableTest, SearchSelectsByNameAndAlwaysGivesOne) {
     EXPECT_EQ(Command("selection"), std::vector<std::string>{"selected:"});
     Arg result{};
     const char* none = nullptr;
-    EXPECT_EQ(ScriptSearch(&result, &none), 1);
+    EXPECT_EQ(search(&result, &none), 1);
     EXPECT_EQ(ValueAs<double>(result.Value), 1.0);
 }
 
@@ -288,9 +288,9 @@ TEST_F(CallableTest, ObjectCreateInstanceNeedsAMaster) {
     EXPECT_EQ(Eval("ObjectCreateInstance(Box, 0)"), "error: Function 'ObjectCreateInstance' execution failed.");
     Arg result{};
     void* packed[2] = {nullptr, nullptr};
-    EXPECT_EQ(ScriptObjectCreateInstance(&result, packed), 0);
-    EXPECT_EQ(ScriptObjectCreateInstance(nullptr, packed), 0);
-    EXPECT_EQ(ScriptObjectCreateInstance(&result, nullptr), 0);
+    EXPECT_EQ(ObjectCreateInstance(&result, packed), 0);
+    EXPECT_EQ(ObjectCreateInstance(nullptr, packed), 0);
+    EXPECT_EQ(ObjectCreateInstance(&result, nullptr), 0);
 }
 
 TEST(HostsimFunctions, TheProgramRegistersTheGroup) {
