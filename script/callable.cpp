@@ -5,6 +5,7 @@
 #include "host/object_record.h"
 #include "host/variable.h"
 #include "mode/host.h"
+#include "mode/host_binding.h"
 #include "mode/host_names.h"
 #include "objects/objects.h"
 #include "script/arrays.h"
@@ -18,8 +19,8 @@ constexpr size_t kProgramPrefixLength = sizeof kProgramPrefix - 1;
 // The interface parts a loaded scene changes.
 constexpr uint64_t kLoadRefresh = 0x18C020;
 
-using SceneLoader = int64_t (*)(const char* path, uint64_t mode, int64_t zero);
-SceneLoader gSceneLoadCorvane = nullptr;
+// The host's scene reader is bound at the first load of a run.
+bool gSceneLoaderBound = false;
 
 // The packed arguments: each at the offset its type's size and alignment give.
 template <class T>
@@ -78,21 +79,23 @@ int FreeArray(Variable* variable, int64_t) { return ScriptArrayFree(variable); }
 
 }  // namespace
 
-void ForgetSceneLoader() { gSceneLoadCorvane = nullptr; }
+void ForgetSceneLoader() { gSceneLoaderBound = false; }
 
 int32_t LoadScene(Arg* result, void* packed) {
     if (!packed) return 0;
     const char* filename = Argument<const char*>(packed, 0);
     const char* flag = Argument<const char*>(packed, 8);
-    if (!gSceneLoadCorvane && gHost && gHost->HostGetSymbol)
-        gSceneLoadCorvane = reinterpret_cast<SceneLoader>(gHost->HostGetSymbol("SceneLoadCorvane"));
-    if (!gSceneLoadCorvane || !filename) return 0;
+    if (!gSceneLoaderBound || !SceneLoadCorvane) {
+        BindLazyName("SceneLoadCorvane");
+        gSceneLoaderBound = true;
+    }
+    if (!SceneLoadCorvane || !filename) return 0;
     const int64_t mode = LoadMode(flag);
     const std::string path = ScenePath(filename);
     if (path.empty()) return 0;
     const int32_t history = iLoad_History ? *iLoad_History : 0;
     if (iLoad_History) *iLoad_History = 0;
-    int64_t r = gSceneLoadCorvane(path.c_str(), static_cast<uint64_t>(mode), 0);
+    int64_t r = SceneLoadCorvane(path.c_str(), static_cast<uint64_t>(mode), 0);
     if (iLoad_History) *iLoad_History = history;
     if (r && UpdateQYInterface) UpdateQYInterface(kLoadRefresh);
     WriteDouble(result, static_cast<double>(r));

@@ -144,7 +144,7 @@ struct LoadCase {
 };
 
 TEST_F(CallableTest, LoadSceneModesAndPaths) {
-    Put("../../scenes/a.qys", "scene\n");
+    Put("../../scenes/a.qys", "TEXTSCENE 1\n");
     const std::string scene = app + "scenes/a.qys";
     std::string long1023 = "/" + std::string(1022, 'x');
     const std::vector<LoadCase> cases = {

@@ -45,7 +45,7 @@ inline std::string MakeAppFolder() {
     fs::create_directories(app + "modules/Modes/File");
     fs::create_directories(app + "modules/Scripts");
     const std::string build = FILEMODE_BUILD_APP_DIR "modules/Modes/File/";
-    for (const char* library : {"cstream.so", "filemode.so"})
+    for (const char* library : {"cstream.so", "filemode.so", "IO"})
         fs::create_symlink(build + library, app + "modules/Modes/File/" + library);
     return app;
 }
