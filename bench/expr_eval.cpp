@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "bench/bench_support.h"
 #include "expr/entry.h"
 #include "expr/fast_program.h"
 #include "host/variable.h"
@@ -82,13 +83,7 @@ void ComputeOnly(benchmark::State& state, const std::string& name, const std::st
         SetEvalReferenceWalk(false);
         return;
     }
-    uint64_t before = host.AllocationCount();
-    for (auto _ : state) {
-        ComputeExpression(v);
-        benchmark::DoNotOptimize(v->Value);
-    }
-    state.counters["allocs_per_compute"] =
-        benchmark::Counter(static_cast<double>(host.AllocationCount() - before) / static_cast<double>(state.iterations()));
+    bench_support::TimeComputations(state, host, v, "allocs_per_compute");
     SetEvalReferenceWalk(false);
 }
 
@@ -141,19 +136,7 @@ void CompileAndCompute(benchmark::State& state, bool walk) {
     SetEvalReferenceWalk(false);
 }
 
-// Keeps each benchmark's time per iteration for the table at the end.
-class TableReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Nanoseconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            double ns = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            Nanoseconds[r.benchmark_name()] = ns;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+using bench_support::TableReporter;
 
 void PrintRatio(const TableReporter& r, const std::string& label, const std::string& a, const std::string& b,
                 const char* headA, const char* headB) {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include "bench/bench_support.h"
 #include "expr/entry.h"
 #include "host/script.h"
 #include "hostsim/sim_expr.h"
@@ -51,41 +52,29 @@ const char kLuaCalls[] =
     "function fact(n) local r = 1 if n > 1 then r = n * fact(n - 1) end return r end\n"
     "function loop() local i = 0 while i < 1000000 do i = i + 1 end return i end\n";
 
-std::string GeneratedScript(int* lines) {
-    std::string s = "//#corvanescript\n// generated for the benchmark\n#include \"shared.h\"\n";
-    for (int i = 0; i < 50; ++i) s += "#define D" + std::to_string(i) + " " + std::to_string(i) + " * SCALE\n";
+// A script of about 2,000 lines, or the same declarations and functions in
+// Lua (defines become globals there).
+std::string Generated(bool lua, int* lines = nullptr) {
+    auto n = [](int i) { return std::to_string(i); };
+    const char* end = lua ? "\n" : ";\n";
+    std::string s = lua ? "-- generated for the benchmark\nSCALE = 2\n"
+                        : "//#corvanescript\n// generated for the benchmark\n#include \"shared.h\"\n";
+    for (int i = 0; i < 50; ++i) s += (lua ? "D" + n(i) + " = " : "#define D" + n(i) + " ") + n(i) + " * SCALE\n";
     for (int i = 0; i < 300; ++i)
-        s += (i % 2 ? "double g" : "int g") + std::to_string(i) + " = D" + std::to_string(i % 50) + " + " +
-             std::to_string(i) + ";\n";
+        s += std::string(lua ? "" : i % 2 ? "double " : "int ") + "g" + n(i) + " = D" + n(i % 50) + " + " + n(i) + end;
     for (int i = 0; i < 50; ++i)
-        s += "double a" + std::to_string(i) + "[8] = {1, 2.5, D3, -4, 5 * 2, 6, 7, " + std::to_string(i) + "};\n";
+        s += (lua ? "a" + n(i) + " = {" : "double a" + n(i) + "[8] = {") + "1, 2.5, D3, -4, 5 * 2, 6, 7, " + n(i) +
+             "}" + end;
     for (int i = 0; i < 200; ++i) {
-        std::string n = std::to_string(i);
-        s += "double f" + n + "(double x, int k)\n{\n";
-        s += "    double t = D" + std::to_string(i % 50) + ";\n";
-        s += "    int c[4] = {1, 2, 3, 4};\n";
-        s += "    if (k > 0) { t = t + x; }\n";
-        s += "    return(t * g" + std::to_string(i % 300) + ");\n}\n\n";
+        s += lua ? "function f" + n(i) + "(x, k)\n" : "double f" + n(i) + "(double x, int k)\n{\n";
+        s += std::string(lua ? "    local t = D" : "    double t = D") + n(i % 50) + end;
+        s += std::string(lua ? "    local c = {1, 2, 3, 4}" : "    int c[4] = {1, 2, 3, 4}") + end;
+        s += lua ? "    if k > 0 then t = t + x end\n" : "    if (k > 0) { t = t + x; }\n";
+        s += lua ? "    return t * g" + n(i % 300) + "\nend\n\n" : "    return(t * g" + n(i % 300) + ");\n}\n\n";
     }
-    *lines = 0;
-    for (char c : s) *lines += c == '\n';
-    return s;
-}
-
-// The same declarations and functions in Lua (defines become globals).
-std::string GeneratedLua() {
-    std::string s = "-- generated for the benchmark\nSCALE = 2\n";
-    for (int i = 0; i < 50; ++i) s += "D" + std::to_string(i) + " = " + std::to_string(i) + " * SCALE\n";
-    for (int i = 0; i < 300; ++i)
-        s += "g" + std::to_string(i) + " = D" + std::to_string(i % 50) + " + " + std::to_string(i) + "\n";
-    for (int i = 0; i < 50; ++i) s += "a" + std::to_string(i) + " = {1, 2.5, D3, -4, 5 * 2, 6, 7, " + std::to_string(i) + "}\n";
-    for (int i = 0; i < 200; ++i) {
-        std::string n = std::to_string(i);
-        s += "function f" + n + "(x, k)\n";
-        s += "    local t = D" + std::to_string(i % 50) + "\n";
-        s += "    local c = {1, 2, 3, 4}\n";
-        s += "    if k > 0 then t = t + x end\n";
-        s += "    return t * g" + std::to_string(i % 300) + "\nend\n\n";
+    if (lines) {
+        *lines = 0;
+        for (char c : s) *lines += c == '\n';
     }
     return s;
 }
@@ -139,19 +128,13 @@ void ModeCall(benchmark::State& state, const char* text, double expected) {
         Stop(host);
         return;
     }
-    uint64_t before = host.AllocationCount();
-    for (auto _ : state) {
-        ComputeExpression(v);
-        benchmark::DoNotOptimize(v->Value);
-    }
-    state.counters["allocs_per_call"] = benchmark::Counter(
-        static_cast<double>(host.AllocationCount() - before) / static_cast<double>(state.iterations()));
+    bench_support::TimeComputations(state, host, v, "allocs_per_call");
     Stop(host);
 }
 
 void InitializeGeneratedScript(benchmark::State& state) {
     static int lines = 0;
-    static Folder folder(Folder::Files{{"generated.cva", GeneratedScript(&lines)},
+    static Folder folder(Folder::Files{{"generated.cva", Generated(false, &lines)},
                                        {"include/shared.h", "//#corvanescript\n#define SCALE 2\n"}});
     sim::Host& host = sim::Host::Get();
     if (!StartIn(host, folder)) {
@@ -196,7 +179,7 @@ void LuaCall(benchmark::State& state, const char* function, int argument, double
 }
 
 void LuaLoadGenerated(benchmark::State& state) {
-    static const std::string text = GeneratedLua();
+    static const std::string text = Generated(true);
     for (auto _ : state) {
         lua_State* L = luaL_newstate();
         luaL_openlibs(L);
@@ -207,18 +190,7 @@ void LuaLoadGenerated(benchmark::State& state) {
 }
 #endif
 
-// Keeps each benchmark's time per iteration for the table at the end.
-class TableReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Nanoseconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            Nanoseconds[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+using bench_support::TableReporter;
 
 }  // namespace
 

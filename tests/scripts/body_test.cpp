@@ -263,18 +263,7 @@ TEST_F(BodyTest, EachFailedAllocationWhileCompilingIsSurvived) {
     host.ShutdownMode();
     host.Close();
     ASSERT_EQ(host.LiveBlocks(), 0u);
-    for (uint64_t n = 1; n <= total + 1; ++n) {
-        SCOPED_TRACE("allocation " + std::to_string(n));
-        host.Reset();
-        ASSERT_TRUE(host.StartMode(&InitMode, &InitFunction));
-        host.FailAllocation(static_cast<int>(n));
-        Init();
-        host.FailAllocation(0);
-        Eval("t.f()");
-        host.ShutdownMode();
-        host.Close();
-        ASSERT_EQ(host.LiveBlocks(), 0u);
-    }
+    EachFailedAllocation(total, [] {}, [&] { Init(); }, [&] { Eval("t.f()"); });
 }
 
 }  // namespace

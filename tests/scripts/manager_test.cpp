@@ -388,19 +388,8 @@ TEST_F(ManagerTest, EachFailedAllocationOfInitializeIsSurvived) {
     host.ShutdownMode();
     host.Close();
     ASSERT_EQ(host.LiveBlocks(), 0u);
-    for (uint64_t n = 1; n <= total + 1; ++n) {
-        SCOPED_TRACE("allocation " + std::to_string(n));
-        host.Reset();
-        ASSERT_TRUE(host.StartMode(&InitMode));
-        Expression("read", "two.b");
-        host.FailAllocation(static_cast<int>(n));
-        Init();
-        host.FailAllocation(0);
-        Report();
-        host.ShutdownMode();
-        host.Close();
-        ASSERT_EQ(host.LiveBlocks(), 0u);
-    }
+    EachFailedAllocation(
+        total, [&] { Expression("read", "two.b"); }, [&] { Init(); }, [&] { Report(); });
 }
 
 }  // namespace

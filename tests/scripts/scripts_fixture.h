@@ -91,6 +91,25 @@ public:
         return errors;
     }
     std::vector<std::string> Report() { return sim::ScriptsReport(host); }
+    // For each n from 1 to total + 1: a fresh start, prepare, then run with
+    // the n-th host allocation failing, then check; afterwards every host
+    // block is back.
+    template <class Prepare, class Run, class Check>
+    void EachFailedAllocation(uint64_t total, Prepare prepare, Run run, Check check) {
+        for (uint64_t n = 1; n <= total + 1; ++n) {
+            SCOPED_TRACE("allocation " + std::to_string(n));
+            host.Reset();
+            ASSERT_TRUE(host.StartMode(&InitMode, &InitFunction));
+            prepare();
+            host.FailAllocation(static_cast<int>(n));
+            run();
+            host.FailAllocation(0);
+            check();
+            host.ShutdownMode();
+            host.Close();
+            ASSERT_EQ(host.LiveBlocks(), 0u);
+        }
+    }
     // Runs a hostsim command in place: what it printed.
     std::vector<std::string> Command(const std::string& word, const std::vector<std::string>& args = {},
                                      const std::string& rest = "") {
