@@ -1,3 +1,4 @@
+// The eight functions of the group "TarnexFuncs".
 #include "script/callable.h"
 #include <cstring>
 #include <string>

@@ -1,3 +1,4 @@
+// The argument stacks and the run of a script function's code lines.
 #include "script/executor.h"
 #include <cstring>
 #include "expr/compile.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "script/body.h"
+#include "mode/mode_globals.h"
 #include "script/log.h"
 #include "scripts_fixture.h"
 
@@ -110,6 +111,18 @@ TEST_F(BodyTest, StatementsBecomeTrees) {
         EXPECT_EQ(f->Root.Control, nullptr);  // only while compiling
         EXPECT_EQ(BodyErrors(), std::vector<std::string>{});
     }
+}
+
+TEST_F(BodyTest, TheDumpListsTheCompiledTree) {
+    fglob->ScriptDebugDump = 1;
+    Compile("if (a) x = 1; else x = 2;");
+    std::vector<std::string> dump = sim::FileLines(app + "modules/Scripts/DebugDump/t_debugdump.txt");
+    std::vector<std::string> rows(dump.begin() + std::min<size_t>(dump.size(), 9),
+                                  dump.begin() + std::min<size_t>(dump.size(), 13));
+    EXPECT_EQ(rows, (std::vector<std::string>{"(   0) (    ) (    ) (   5)  \tif (a)",
+                                              "(   1) (   0) (    ) (   5)  \t\tx = 1",
+                                              "                            \telse",
+                                              "(   2) (   0) (    ) (   5)  \t\tx = 2"}));
 }
 
 TEST_F(BodyTest, ThirtyTwoPiecesCompileAndThirtyThreeAreRefused) {
