@@ -6,7 +6,7 @@
 #include "mode/host.h"
 #include "mode/host_calls.h"
 #include "mode/mode_globals.h"
-#include "ui/pending.h"
+#include "ui/panel.h"
 #include "ui/settings_helpers.h"
 #include "util/messages.h"
 
@@ -19,7 +19,6 @@ constexpr struct {
     const char* ToList = "to the 'Additional Search Paths' list?";
 } kText;
 
-constexpr int kProjectDirectorySlot = 2;
 constexpr int32_t kLastScrollRow = 22;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -47,8 +46,8 @@ int32_t SearchPathExists(const char* directory) {
 }
 
 void ShowProjectDirectoryField() {
-    if (gHost && FilePanelControls && FilePanelControls[kProjectDirectorySlot])
-        ControlSetText(FilePanelControls[kProjectDirectorySlot], gHost->ProjectDirectory, MODE_PATH_SIZE);
+    if (void* field = PanelControl(PANEL_PROJECT_FIELD); field && gHost)
+        ControlSetText(field, gHost->ProjectDirectory, MODE_PATH_SIZE);
 }
 
 void ProjectDirectoryChanged(const char* previous) {

@@ -58,7 +58,7 @@ struct ModeDescriptor {
     float HostFloat;          // meaning is the host's; the mode writes 0.0001
     int32_t HostInteger;      // meaning is the host's; the mode writes 100
     void (*Shutdown)();
-    void (*InterfaceCreate)();
+    int64_t (*InterfaceCreate)();  // 1 the panel was built, 0 not
     void (*InterfaceRefresh)();
     void* (*GetModeGlobal)(const char* name);
     ModeDispatcher Dispatcher;

@@ -69,6 +69,13 @@ struct ExclusiveBlock {
 static_assert(sizeof(ExclusiveBlock) == 64);
 constexpr uint64_t EXCLUSIVE_BLOCK_SIZE = 64;
 
+// The owner record an exclusive block may name: its first word is the
+// callback that lets the owner release its hold on the object.
+struct ExclusiveOwner {
+    void (*Release)(ObjectRecord* object, ExclusiveOwner* owner);
+};
+static_assert(offsetof(ExclusiveOwner, Release) == 0);
+
 // An instance's instance data: its first word names the item it stands for.
 struct InstanceLink {
     ObjectRecord* Item;

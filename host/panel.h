@@ -1,6 +1,6 @@
 // The host's panel records as the mode reads them in place: the panel, the
-// head of a list control and its items, the list event, and the one callback
-// shape of controls, blocks and panels. Fixed-width types only.
+// block, the head of a list control and its items, the list event, and the
+// one callback shape of controls, blocks and panels. Fixed-width types only.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -15,9 +15,21 @@ struct HostPanel {
 static_assert(offsetof(HostPanel, Flags) == 0);
 static_assert(offsetof(HostPanel, Window) == 8);
 
+// A block made by qyBlockCreate: the mode ORs BLOCK_FLAGS_EVENTS into the
+// flag word of every block it gives a callback.
+struct HostBlock {
+    uint32_t Flags;
+};
+static_assert(offsetof(HostBlock, Flags) == 0);
+constexpr uint32_t BLOCK_FLAGS_EVENTS = 0x20002;
+
 // Controls, blocks and panels call back with their own handle first, then a
 // record that depends on the event (a list event, or NULL), then the event.
 using ControlCallback = int64_t (*)(void* handle, void* data, uint64_t event);
+
+// Block events.
+constexpr uint64_t BLOCK_EVENT_DRAW = 0x2;
+constexpr uint64_t BLOCK_EVENT_RESIZE = 0x20000;
 
 // Panel events.
 constexpr uint64_t PANEL_EVENT_LAYOUT = 0x1;
@@ -55,14 +67,25 @@ constexpr uint64_t LIST_EVENT_DRAW_ITEM = 0x4c0000000000000;
 constexpr uint64_t LIST_EVENT_CLICK_ITEM = 0x540000000000000;
 
 // Control properties the mode sets and reads.
+constexpr int64_t CONTROL_PROPERTY_7 = 7;   // set to 0 on the main panel after a File popup pick
 constexpr int64_t CONTROL_VALUE = 10;       // a value, or (text, length)
 constexpr int64_t CONTROL_CLOSE_PANEL = 34;
+constexpr int64_t CONTROL_PROPERTY_36 = 36;
 constexpr int64_t CONTROL_PROPERTY_37 = 37;
+constexpr int64_t CONTROL_PROPERTY_40 = 40;
+constexpr int64_t CONTROL_PROPERTY_41 = 41;
 constexpr int64_t CONTROL_PLACE = 53;       // x, y
+constexpr int64_t CONTROL_LEFT = 55;
+constexpr int64_t CONTROL_TOP = 56;
 constexpr int64_t CONTROL_SIZE = 57;        // width, height
+constexpr int64_t CONTROL_WIDTH = 58;       // read, or set alone
+constexpr int64_t CONTROL_HEIGHT = 59;
+constexpr int64_t CONTROL_PROPERTY_60 = 60; // read from a popup to shift it
 constexpr int64_t CONTROL_PROPERTY_64 = 64;
+constexpr int64_t CONTROL_PROPERTY_66 = 66; // read from an area for its border
 constexpr int64_t CONTROL_ITEMS = 142;      // NULL-terminated texts, or NULL
 constexpr int64_t CONTROL_PROPERTY_144 = 144;
+constexpr int64_t BLOCK_PROPERTY_4119 = 4119;
 
 // Platform window properties (wpControlSet).
 constexpr int64_t WINDOW_PROPERTY_6 = 6;

@@ -155,6 +155,14 @@ void* MenuItemCreate(void*, int32_t kind, const char* label, void* parent, int64
     node->callback = callback;
     node->parent = p;
     MenuNode* raw = node.get();
+    raw->head.Parent = p == &h.menuRoot ? nullptr : &p->head;
+    if (p->children.empty()) {
+        p->head.FirstChild = &raw->head;
+    } else {
+        MenuNode* last = p->children.back().get();
+        last->head.Next = &raw->head;
+        raw->head.Prev = &last->head;
+    }
     p->children.push_back(std::move(node));
     return raw;
 }
@@ -274,6 +282,7 @@ void Host::Reset() {
     extensions.clear();
     commands.clear();
     menuRoot.children.clear();
+    menuRoot.head = HostNode{};
     globalData.clear();
     globalListSorted = false;
     contentDirectory.reset();
@@ -306,6 +315,7 @@ void Host::InstallCoreServices() {
     auto file = std::make_unique<MenuNode>();
     file->label = "File";
     file->parent = &menuRoot;
+    menuRoot.head.FirstChild = &file->head;
     menuRoot.children.push_back(std::move(file));
     Int("iInterface_Active", 1);
     Int("iLoad_History", 0);

@@ -99,7 +99,10 @@ struct HostCommand {
     int32_t modifier = 0;
 };
 
+// A menu item: a host record, so it starts with the common head (its
+// first child, its neighbours and parent are kept there too).
 struct MenuNode {
+    HostNode head{};
     std::string label;
     int32_t kind = 0;          // 0 item, 1 separator, 2 the host's kind 2
     void* command = nullptr;

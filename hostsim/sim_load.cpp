@@ -92,7 +92,13 @@ SIM_COMMAND("saver", "saver                SCOMessage: the object saver chosen")
     return 0;
 }
 
-SIM_COMMAND("recent", "recent [N]           the recent files (ENTRY | LABEL); with N: CorvaneLoadRecent (N)") {
+SIM_COMMAND("recent", "recent [N | add PATH]  the recent files (ENTRY | LABEL); N: CorvaneLoadRecent (N); add: AddRecentFile") {
+    if (args.size() == 2 && args[0] == "add") {
+        auto add = Published<void (*)(const char*)>(host, "AddRecentFile");
+        if (!add) return 1;
+        add(args[1].c_str());
+        return 0;
+    }
     if (args.empty()) {
         auto* table = static_cast<const RecentEntry*>(sim::ModeInternalSymbol("RecentFileTable"));
         if (!table) {

@@ -1,77 +1,16 @@
-// The stand-in host's panels, blocks, controls and lists as data, the dialog
-// answers, and the `panel` command.
+// The stand-in host's panels and lists as data, the dialogs and their
+// answers. Blocks and controls are in sim_controls.cpp.
 #include "hostsim/sim_panels.h"
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <memory>
 #include <set>
-#include <unordered_map>
 #include "hostsim/sim_host.h"
+#include "hostsim/sim_panel_records.h"
 
 namespace sim::panels {
-namespace {
 
-struct Panel;
-struct Block;
-
-struct ListItem {
-    HostListItem head{};
-    std::string text;
-};
-
-struct Control {
-    HostListRecord head{};  // every control's record starts with a flag word
-    std::string kind, caption;
-    ControlCallback callback = nullptr;
-    Panel* panel = nullptr;
-    int64_t width = 0, height = 0, x = 0, y = 0;
-    int64_t value = 0;
-    std::string text;
-    std::vector<std::string> items;
-    std::map<int64_t, int64_t> props;
-    std::vector<std::unique_ptr<ListItem>> listItems;
-};
-
-struct Block {
-    std::string kind, caption;
-    int64_t flags = 0;
-    ControlCallback callback = nullptr;
-    Panel* panel = nullptr;
-    std::map<int64_t, int64_t> props;
-    std::vector<Control*> controls;
-};
-
-struct Window {
-    Panel* panel = nullptr;
-    bool shown = true;
-};
-
-struct Panel {
-    HostPanel head{};
-    std::string title;
-    ControlCallback callback = nullptr;
-    int64_t width = 0, height = 0, flags = 0;
-    bool open = true;
-    std::unique_ptr<Window> window;
-    std::vector<Block*> blocks;
-};
-
-struct State {
-    std::vector<std::unique_ptr<Panel>> panels;
-    std::vector<std::unique_ptr<Block>> blocks;
-    std::vector<std::unique_ptr<Control>> controls;
-    std::vector<std::unique_ptr<ListItem>> releasedItems;  // kept: the mode may still hold them
-    std::unordered_map<const void*, Panel*> panelOf;
-    std::unordered_map<const void*, Block*> blockOf;
-    std::unordered_map<const void*, Control*> controlOf;
-    std::unordered_map<const void*, Window*> windowOf;
-    Panel* main = nullptr;
-    bool bitmapDrawn = false;
-    int closedUses = 0;
-};
 State& S() {
     static State state;
     return state;
@@ -86,6 +25,7 @@ std::string Ptr(const void* p) { return Hex(reinterpret_cast<uintptr_t>(p)); }
 std::string Text(const char* s) { return s ? s : ""; }
 
 bool IsTextKind(const std::string& kind) { return kind.find("String") != std::string::npos || kind.find("Text") != std::string::npos; }
+bool IsSliderKind(const std::string& kind) { return kind.find("slider") != std::string::npos || kind.find("Slider") != std::string::npos; }
 bool HasValue(const std::string& kind) { return kind != "Button" && kind.rfind("Area", 0) != 0; }
 
 Panel* PanelOf(const void* handle) {
@@ -101,7 +41,6 @@ Block* BlockOf(const void* handle) {
     return it == S().blockOf.end() ? nullptr : it->second;
 }
 
-// A control or panel of a closed panel: noted, the call still answered.
 void CheckOpen(const Panel* panel, const char* call) {
     if (panel && !panel->open && panel != S().main) {
         ++S().closedUses;
@@ -115,6 +54,14 @@ Panel* CurrentPanel() {
     return p ? p : S().main;
 }
 
+Panel* TargetPanel() {
+    if (S().building) return S().building;
+    auto* port = static_cast<const Port*>(Host::Get().iface->CurrentPort);
+    for (const auto& p : S().panels)
+        if (&p->port == port) return p.get();
+    return CurrentPanel();
+}
+
 Panel* NewPanel(const std::string& title) {
     auto panel = std::make_unique<Panel>();
     panel->title = title;
@@ -122,11 +69,20 @@ Panel* NewPanel(const std::string& title) {
     panel->window->panel = panel.get();
     panel->head.Window = panel->window.get();
     Panel* raw = panel.get();
+    raw->port.panel = raw;
     S().panelOf[&raw->head] = raw;
     S().windowOf[raw->window.get()] = raw->window.get();
     S().panels.push_back(std::move(panel));
     return raw;
 }
+
+void NewModePanel() {
+    if (S().mode) S().mode->open = false;
+    S().mode = NewPanel("");
+    S().mode->side = true;
+}
+
+namespace {
 
 Control* FirstOfKind(Panel* panel, std::initializer_list<const char*> kinds) {
     for (Block* b : panel->blocks)
@@ -259,10 +215,14 @@ int64_t PanelCreate(HostPanel** record, const char* title, ControlCallback callb
     if (record) *record = &panel->head;
     void* before = h.iface->CurrentPanel;
     h.iface->CurrentPanel = &panel->head;
+    // What the build makes goes into this panel, whatever the current port.
+    Panel* outer = S().building;
+    S().building = panel;
     if (callback) {
         callback(&panel->head, nullptr, PANEL_EVENT_BUILD);
         callback(&panel->head, nullptr, PANEL_EVENT_LAYOUT);
     }
+    S().building = outer;
     if (flags == PANEL_FLAGS_MODELESS) {
         h.Print(Quote(panel->title) + " (open)");
         return 1;
@@ -289,138 +249,6 @@ int64_t SectionComponentAlign(void* target, int64_t mode) {
 void* PortCreate(const char* kind, const char* section, const char* port, int64_t) {
     Host::Get().Record("qyPortCreate " + Text(kind) + " " + Text(section) + " " + Text(port));
     return CurrentPanel();
-}
-
-void* BlockCreate(const char* kind, const char* caption, int64_t flags, ControlCallback callback) {
-    Host::Get().Record("qyBlockCreate " + Text(kind) + " \"" + Text(caption) + "\" " + Hex(static_cast<uint64_t>(flags)));
-    auto block = std::make_unique<Block>();
-    block->kind = Text(kind);
-    block->caption = Text(caption);
-    block->flags = flags;
-    block->callback = callback;
-    block->panel = CurrentPanel();
-    Block* raw = block.get();
-    raw->panel->blocks.push_back(raw);
-    S().blockOf[raw] = raw;
-    S().blocks.push_back(std::move(block));
-    return raw;
-}
-
-int64_t BlockSet(int64_t property, void* handle, int64_t value) {
-    Host::Get().Record("qyBlockSet " + std::to_string(property) + " " + std::to_string(value));
-    if (Block* b = BlockOf(handle)) b->props[property] = value;
-    return 1;
-}
-
-void* ControlCreate(const char* kind, const char* caption, ControlCallback callback, int64_t width, int64_t height,
-                    int64_t, int64_t) {
-    Host::Get().Record("qyControlCreate " + Text(kind) + " \"" + Text(caption) + "\"");
-    Panel* panel = CurrentPanel();
-    if (panel->blocks.empty()) return nullptr;  // controls go into a block
-    Block* block = panel->blocks.back();
-    auto control = std::make_unique<Control>();
-    control->kind = Text(kind);
-    control->caption = Text(caption);
-    control->callback = callback;
-    control->panel = panel;
-    const bool area = control->kind.rfind("Area", 0) == 0;
-    control->width = width > 0 ? width : 100;
-    control->height = area && height > 0 ? height : 20;
-    control->x = 6;
-    control->y = 6;
-    if (!block->controls.empty()) {
-        const Control* previous = block->controls.back();
-        control->y = previous->y + previous->height + 4;
-    }
-    Control* raw = control.get();
-    block->controls.push_back(raw);
-    S().controlOf[&raw->head] = raw;
-    S().controls.push_back(std::move(control));
-    return &raw->head;
-}
-
-int64_t ControlSet(int64_t property, void* handle, ...) {
-    Host& h = Host::Get();
-    va_list args;
-    va_start(args, handle);
-    Control* c = ControlOf(handle);
-    Panel* panel = PanelOf(handle);
-    Block* block = BlockOf(handle);
-    uint64_t first = 0;
-    if (c && property == CONTROL_VALUE && IsTextKind(c->kind)) {
-        const char* text = va_arg(args, const char*);
-        int64_t length = va_arg(args, int64_t);
-        first = reinterpret_cast<uintptr_t>(text);
-        c->text = text && length > 0 ? std::string(text, strnlen(text, static_cast<size_t>(length))) : std::string();
-    } else if (c && (property == CONTROL_PLACE || property == CONTROL_SIZE)) {
-        int64_t a = va_arg(args, int64_t);
-        int64_t b = va_arg(args, int64_t);
-        first = static_cast<uint64_t>(a);
-        if (property == CONTROL_PLACE) {
-            c->x = a;
-            c->y = b;
-        } else {
-            c->width = a;
-            c->height = b;
-        }
-    } else if (c && property == CONTROL_ITEMS) {
-        char** items = va_arg(args, char**);
-        first = reinterpret_cast<uintptr_t>(items);
-        c->items.clear();
-        for (size_t i = 0; items && items[i]; ++i) c->items.push_back(items[i]);
-    } else {
-        first = va_arg(args, uint64_t);
-        if (c && property == CONTROL_VALUE)
-            c->value = static_cast<int64_t>(first);
-        else if (c)
-            c->props[property] = static_cast<int64_t>(first);
-        else if (block)
-            block->props[property] = static_cast<int64_t>(first);
-    }
-    va_end(args);
-    h.Record("qyControlSet " + std::to_string(property) + " " + Ptr(handle) + " " + Hex(first));
-    if (c) CheckOpen(c->panel, "qyControlSet");
-    if (panel) {
-        CheckOpen(panel, "qyControlSet");
-        if (property == CONTROL_CLOSE_PANEL) ClosePanel(panel);
-    }
-    return 0;
-}
-
-int64_t ControlGet(int64_t property, void* handle, ...) {
-    Host& h = Host::Get();
-    h.Record("qyControlGet " + std::to_string(property) + " " + Ptr(handle));
-    if (Control* c = ControlOf(handle)) {
-        CheckOpen(c->panel, "qyControlGet");
-        if (property == CONTROL_VALUE && IsTextKind(c->kind)) {
-            va_list args;
-            va_start(args, handle);
-            char* buffer = va_arg(args, char*);
-            int64_t size = va_arg(args, int64_t);
-            va_end(args);
-            if (buffer && size > 0) std::snprintf(buffer, static_cast<size_t>(size), "%s", c->text.c_str());
-            return 1;
-        }
-        if (property == CONTROL_VALUE) return c->value;
-        auto it = c->props.find(property);
-        return it == c->props.end() ? 0 : it->second;
-    }
-    if (Block* b = BlockOf(handle)) {
-        if (property == CONTROL_PROPERTY_64) {
-            int64_t bottom = 0;
-            for (const Control* c : b->controls) bottom = std::max(bottom, c->y + c->height);
-            return bottom + 4;
-        }
-        auto it = b->props.find(property);
-        return it == b->props.end() ? 0 : it->second;
-    }
-    return 0;
-}
-
-int64_t ControlRedraw(void* handle, int64_t flag) {
-    Host::Get().Record("qyControlRedraw " + std::string(S().main && handle == &S().main->head ? "main" : Ptr(handle)) + " " +
-                       std::to_string(flag));
-    return 1;
 }
 
 int64_t ListItemBegin(void* list) {
@@ -470,11 +298,6 @@ int64_t DrawBitmap(const uint8_t* bitmap, double x, double y, int64_t, int64_t w
     return 1;
 }
 
-int64_t DrawColor(int64_t colour) {
-    Host::Get().Record("wpDrawColor " + std::to_string(colour));
-    return 1;
-}
-
 int64_t WindowControlSet(int64_t property, void* window, ...) {
     va_list args;
     va_start(args, window);
@@ -511,17 +334,8 @@ int64_t WindowDestroy(void* window) {
 
 Panel* OpenPanel(const std::string& title) {
     for (auto it = S().panels.rbegin(); it != S().panels.rend(); ++it)
-        if ((*it)->open && (*it)->title == title && it->get() != S().main) return it->get();
+        if ((*it)->open && (*it)->title == title && it->get() != S().main && !(*it)->side) return it->get();
     return nullptr;
-}
-
-std::string Props(const std::map<int64_t, int64_t>& props) {
-    std::string out;
-    for (const auto& [p, v] : props) {
-        if (p == 10 || p == 53 || p == 57 || p == 58) continue;
-        out += (out.empty() ? "" : " ") + std::to_string(p) + "=" + std::to_string(v);
-    }
-    return out.empty() ? "" : " {" + out + "}";
 }
 
 }  // namespace
@@ -529,25 +343,8 @@ std::string Props(const std::map<int64_t, int64_t>& props) {
 void* MainWindow() { return S().main ? S().main->window.get() : nullptr; }
 
 std::vector<std::string> DescribeOpenPanel(const std::string& title) {
-    std::vector<std::string> lines;
     Panel* panel = OpenPanel(title);
-    if (!panel) return lines;
-    for (const Block* b : panel->blocks) {
-        std::string line = "block \"" + b->kind + "\" \"" + b->caption + "\"";
-        if (b->flags) line += " flags=" + Hex(static_cast<uint64_t>(b->flags));
-        lines.push_back(line + Props(b->props));
-        for (const Control* c : b->controls) {
-            std::string l = "  " + c->kind + " \"" + c->caption + "\"";
-            if (IsTextKind(c->kind) && c->kind.rfind("Area", 0) != 0)
-                l += " = \"" + c->text + "\"";
-            else if (HasValue(c->kind))
-                l += " = " + std::to_string(c->value);
-            l += " at " + std::to_string(c->x) + "," + std::to_string(c->y) + " size " + std::to_string(c->width) +
-                 "x" + std::to_string(c->height) + Props(c->props);
-            lines.push_back(l);
-        }
-    }
-    return lines;
+    return panel ? DescribePanel(panel) : std::vector<std::string>{};
 }
 
 std::string AreaText(const std::string& title) {
@@ -561,7 +358,7 @@ int ClosedPanelUses() { return S().closedUses; }
 std::vector<std::string> PanelTitles() {
     std::vector<std::string> titles;
     for (const auto& p : S().panels)
-        if (p.get() != S().main) titles.push_back(p->title);
+        if (p.get() != S().main && !p->side) titles.push_back(p->title);
     return titles;
 }
 
@@ -574,37 +371,20 @@ using namespace sim::panels;
 SIM_PROVIDER(PanelProvider) {
     S() = State{};
     S().main = NewPanel("");
+    NewModePanel();
     host.iface->MainPanel = &S().main->head;
     host.iface->CurrentPanel = &S().main->head;
     host.AddFunction("qyPanelCreate", &PanelCreate);
     host.AddFunction("qySectionCreate", &SectionCreate);
     host.AddFunction("qySectionComponentAlign", &SectionComponentAlign);
     host.AddFunction("qyPortCreate", &PortCreate);
-    host.AddFunction("qyBlockCreate", &BlockCreate);
-    host.AddFunction("qyBlockSet", &BlockSet);
-    host.AddFunction("qyControlCreate", &ControlCreate);
-    host.AddFunction("qyControlSet", &ControlSet);
-    host.AddFunction("qyControlGet", &ControlGet);
-    host.AddFunction("qyControlRedraw", &ControlRedraw);
     host.AddFunction("qyListItemBegin", &ListItemBegin);
     host.AddFunction("qyListItemCreate", &ListItemCreate);
     host.AddFunction("qyListItemEnd", &ListItemEnd);
     host.AddFunction("qyListItemDeleteAll", &ListItemDeleteAll);
     host.AddFunction("qyDrawBitmap", &DrawBitmap);
-    host.AddPlatformSymbol("wpDrawColor", reinterpret_cast<void*>(&DrawColor));
     host.AddPlatformSymbol("wpControlSet", reinterpret_cast<void*>(&WindowControlSet));
     host.AddPlatformSymbol("wpWindowDestroy", reinterpret_cast<void*>(&WindowDestroy));
 }
 
 }  // namespace
-
-SIM_COMMAND("panel", "panel \"TITLE\"         a dialog panel still open: its blocks and controls") {
-    if (args.size() != 1) return 1;
-    std::vector<std::string> lines = DescribeOpenPanel(args[0]);
-    if (lines.empty()) {
-        host.Print("panel: no open panel " + args[0]);
-        return 1;
-    }
-    for (const auto& line : lines) host.Print(line);
-    return 0;
-}

@@ -17,8 +17,11 @@
 // line of its area text, indented by two blanks.
 //
 // HostInterface::MainPanel and CurrentPanel start at the host's main panel,
-// which has a window (MainWindow()).
+// which has a window (MainWindow()). The File mode's side panel is the
+// host's port "_Control" (qyPortGet); blocks go to the panel of the current
+// port unless a dialog is being built (hostsim/sim_controls.cpp).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 #include "host/panel.h"
@@ -32,6 +35,17 @@ void* MainWindow();
 std::vector<std::string> DescribeOpenPanel(const std::string& title);
 // The text of the first area text of the open panel of that title.
 std::string AreaText(const std::string& title);
+// The lines `panel` prints for the File mode's side panel.
+std::vector<std::string> DescribeModePanel();
+// The side panel discarded and made again by the interface-create
+// callback: true when it answered 1.
+bool RecreateModePanel();
+// Every block of the side panel that wide, then event 0x20000 to each
+// block with a callback; how many heard it.
+int ResizeModePanel(int64_t width);
+// Event 2 to every block of the side panel with a callback, in order: the
+// drawing calls they made, as `draw` prints them.
+std::vector<std::string> DrawModePanel();
 // How often a control or panel of a closed panel was used.
 int ClosedPanelUses();
 // Titles of the panels made so far, in order.

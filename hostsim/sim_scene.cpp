@@ -136,6 +136,8 @@ uint64_t ChangeObject(ObjectRecord* object) {
     Host& h = Host::Get();
     h.Record("ChangeObject " + NameOf(object));
     h.iface->CurrentItem = object ? object->Item : nullptr;
+    // The host tells the modes that the current item changed.
+    h.DeliverToModes(nullptr, nullptr, 31, 0x200000);
     return kChangeObjectAnswer;
 }
 

@@ -4,6 +4,7 @@
 // at every Host::Reset().
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include "host/object_record.h"
 
@@ -24,7 +25,8 @@ HostItem* AddEffect(const char* name);
 HostItem* AddShaderObject(ObjectRecord* data);
 // How `scene` names an item's type ("object", "camera", "null", ...).
 const char* TypeName(uint32_t type);
-// The answer ChangeObject gives (it also makes the item current).
+// The answer ChangeObject gives (it also makes the item current and sends
+// code 0x200000 on slot 31 to the modes).
 constexpr uint64_t kChangeObjectAnswer = 0x1;
 
 }  // namespace sim::scene

@@ -1,5 +1,6 @@
-// The stand-in's file dialog, window-control query and render abort: the
-// requester answers from the host's queue of scripted answers.
+// The stand-in's file dialog, directory browser, window-control query and
+// render abort: the requesters answer from the host's queue of scripted
+// answers.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +92,24 @@ int32_t FileDialog(FileDialogRecord* r, int32_t kind) {
     return 1;
 }
 
+// The directory browser: a File answer names the directory chosen.
+int64_t FileBrowser(char* result, int64_t resultSize, char* name, int64_t nameSize, const char* start,
+                    const char* title) {
+    sim::Host& host = sim::Host::Get();
+    std::string initial = name && nameSize > 0 ? std::string(name, strnlen(name, static_cast<size_t>(nameSize))) : "";
+    host.Print("requester \"" + Text(title) + "\" dir=" + Text(start) + " name=" + initial);
+    host.Record("wpFileBrowser size=" + std::to_string(resultSize) + " name size=" + std::to_string(nameSize));
+    if (host.answers.empty()) return 0;
+    const sim::Answer& next = host.answers.front();
+    if (next.kind != sim::Answer::File && next.kind != sim::Answer::Cancel) return 0;
+    sim::Answer answer = *host.TakeAnswer();
+    if (answer.kind == sim::Answer::Cancel || answer.paths.empty() || !result) return 0;
+    const std::string& chosen = answer.paths[0];
+    if (resultSize <= 0 || chosen.size() >= static_cast<size_t>(resultSize)) return 0;
+    std::memcpy(result, chosen.c_str(), chosen.size() + 1);
+    return 1;
+}
+
 // The host's main window control, its window and the program instance.
 char gMainWindowControl, gMainWindow, gInstance;
 
@@ -125,6 +144,7 @@ SIM_PROVIDER(UtilServices) {
     host.iface->WindowControl = &gMainWindowControl;
     host.AddPlatformSymbol(kFileDialogSymbol, reinterpret_cast<void*>(&FileDialog));
     host.AddPlatformSymbol("wpControlGet", reinterpret_cast<void*>(&ControlGet));
+    host.AddPlatformSymbol("wpFileBrowser", reinterpret_cast<void*>(&FileBrowser));
     host.AddFunction("AbortRender", &AbortRender);
 }
 

@@ -62,6 +62,11 @@ void* RebindName(const char* name) {
     return listed ? found : RebindIn(kLazyNames, name, &listed);
 }
 
+void ShowHostMessage(const char* text) {
+    using Message = void (*)(const char*, int64_t);
+    if (cv && cv[1] && text) reinterpret_cast<Message>(cv[1])(text, 0);
+}
+
 void ReportOutOfMemory() {
     using ErrorBox = void (*)(const char*, const char*);
     if (cv && cv[2])

@@ -16,6 +16,8 @@ void HostFreeBlock(void* block);
 void* HostReallocBlock(void* block, uint64_t size);    // NULL: block unchanged
 char* HostStrDup(const char* text);                    // NULL text or no memory: NULL
 
+// The host's one-line message (place 1 of cv).
+void ShowHostMessage(const char* text);
 // The host's two-line error box "There isn't enough memory available" /
 // "to perform this operation!".
 void ReportOutOfMemory();

@@ -28,6 +28,17 @@ inline int64_t ControlGetNumber(void* control, int64_t property) {
     if (!qyControlGet) return 0;
     return qyControlGet(property, control);
 }
+// qyControlGet (10, control, buffer, size): a text control's text, at most
+// size - 1 characters (buffer emptied first, so a host that gives nothing
+// leaves an empty text).
+inline int64_t ControlGetText(void* control, char* buffer, int64_t size) {
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = '\0';
+    if (!qyControlGet) return 0;
+    int64_t result = qyControlGet(int64_t{10}, control, buffer, size);
+    buffer[size - 1] = '\0';
+    return result;
+}
 // wpControlSet (property, window, value).
 inline int64_t WindowSetNumber(void* window, int64_t property, int64_t value) {
     if (!wpControlSet) return 0;

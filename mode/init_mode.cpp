@@ -8,7 +8,7 @@
 #include "mode/published_names.h"
 #include "mode/shell.h"
 #include "files/pending.h"
-#include "ui/pending.h"
+#include "ui/panel.h"
 
 ModeGlobals* fglob = nullptr;
 ModeHandler ModeHandlerTable[MODE_SLOT_COUNT];

@@ -23,7 +23,8 @@
 #include "script/manager.h"
 #include "ui/popup_entry.h"
 #include "ui/export_list.h"
-#include "ui/pending.h"
+#include "ui/file_menu.h"
+#include "ui/panel.h"
 #include "ui/settings_helpers.h"
 
 void* FileCommandHandles[FILE_COMMAND_COUNT];
@@ -65,10 +66,11 @@ constexpr int SUBJECT_VARIABLE = 4;   // expression events
 constexpr int SUBJECT_NEW_NAME = 14;  // expression renames
 
 void ShowCurrentItemName() {
-    if (!gHost || !gHost->CurrentItem || !gHost->CurrentItem->Data || !FilePanelControls) return;
+    if (!gHost || !gHost->CurrentItem || !gHost->CurrentItem->Data) return;
+    void* field = PanelControl(PANEL_RENAME);
     const char* name = gHost->CurrentItem->Data->Name;
-    if (!name) return;
-    ControlSetText(FilePanelControls[FILE_PANEL_NAME_FIELD], name, static_cast<int64_t>(std::strlen(name)) + 1);
+    if (!field || !name) return;
+    ControlSetText(field, name, static_cast<int64_t>(std::strlen(name)) + 1);
 }
 
 void RebindContentHandle() {
@@ -213,8 +215,13 @@ void RenameObjectInExpressions(void* event, void* item) {
 
 void ReadContentDirectory() {
     if (!gHost) return;
-    RebindContentHandle();
     gHost->ScenePath[0] = 0;
+    LoadContentDirectory();
+}
+
+void LoadContentDirectory() {
+    if (!gHost) return;
+    RebindContentHandle();
     gHost->ProjectDirectory[0] = 0;
     if (dr) {
         const char* content = dr("Content");

@@ -83,6 +83,8 @@ void BindGuiFunctionsAtInit();
 void ReleaseVariables();
 // Frees the File popup's entries and labels.
 void FreeFilePopupEntries();
-// Re-binds "dr", clears ScenePath and ProjectDirectory, reads the content
-// directory into ProjectDirectory and makes it current.
+// Clears ScenePath, then LoadContentDirectory.
 void ReadContentDirectory();
+// Re-binds "dr", reads the content directory into ProjectDirectory (empty
+// without one) and makes it current.
+void LoadContentDirectory();

@@ -7,6 +7,7 @@
 #include "mode/host_names.h"
 #include "mode/mode_globals.h"
 #include "objects/objects.h"
+#include "ui/item_template.h"
 #include "util/messages.h"
 #include "util/text.h"
 
@@ -109,35 +110,26 @@ void CopyBounded(char* destination, size_t size, const char* text) {
     std::snprintf(destination, size, "%s", text ? text : "");
 }
 
-// Announces the rename to every mode: the event's detail is an argument list
-// whose one Arg holds a copy of the old name. False without memory.
-bool AnnounceRename(ObjectRecord* object, const char* newName) {
-    auto* list = static_cast<HostArgList*>(HostAllocBlock(1, sizeof(HostArgList)));
-    Arg* arg = list && qyNewArg ? qyNewArg(1) : nullptr;
-    char* oldName = object->Name ? HostStrDup(object->Name) : nullptr;
-    if (!list || !arg || (object->Name && !oldName)) {
-        ReportOutOfMemory();
-        HostFreeBlock(oldName);
-        HostFreeBlock(arg);
-        HostFreeBlock(list);
+}  // namespace
+
+bool RenameObjectAnnounced(ObjectRecord* object, const char* newName) {
+    if (!object || !newName) return false;
+    HostArgList* list = NewSingleArgList(QY_ARG_STRING);
+    if (!list || !SetArgListText(list, object->Name)) {
+        FreeSingleArgList(list);
         return false;
     }
-    list->Count = 1;
-    list->Args = arg;
-    arg->Type = QY_ARG_STRING;
-    std::memcpy(arg->Value, &oldName, sizeof oldName);
     QY_ObjectRename(object, newName);
-    HostEvent event{};
-    event.Word[HOST_EVENT_DETAIL_WORD] = list;
-    if (NotifyModes) NotifyModes(&event, object, kObjectEventSlot, kObjectRenamed);
-    HostFreeBlock(oldName);
-    HostFreeBlock(arg);
-    HostFreeBlock(list);
-    Refresh(kRefreshRenamed);
-    return true;
+    // A rename that found no memory announces nothing.
+    const bool renamed = object->Name && std::strcmp(object->Name, newName) == 0;
+    if (renamed) {
+        HostEvent event = ArgListEvent(list);
+        if (NotifyModes) NotifyModes(&event, object, kObjectEventSlot, kObjectRenamed);
+    }
+    FreeSingleArgList(list);
+    if (renamed) Refresh(kRefreshRenamed);
+    return renamed;
 }
-
-}  // namespace
 
 void FlattenObjectTree(ObjectRecord* item, HierarchyListEntry* list, uint32_t capacity, uint32_t* counter) {
     if (!item || *counter >= capacity) return;
@@ -373,7 +365,7 @@ void RenameObjects(const char* pattern, const char* newText, int32_t) {
                                 quotedOld, kText.DuplicateLine5, kText.DuplicateLine6, quotedNew, kText.Blank))
                 break;
         }
-        if (!AnnounceRename(object, name)) break;
+        if (!RenameObjectAnnounced(object, name)) break;
     }
     HostFreeBlock(matches);
 }
@@ -416,14 +408,21 @@ void MakeNumberedItemNameSized(char* destination, size_t size, const char* base,
     int zeros = width > length ? width - length : 0;
     char padded[32];
     std::snprintf(padded, sizeof padded, "%s%.*s%s", negative ? "-" : "", zeros, "000000", text + (negative ? 1 : 0));
-    std::snprintf(destination, size, "%s_%s", base ? base : "", padded);
+    // A cut number would name another item: the base gives way to it.
+    const size_t numberLength = std::strlen(padded);
+    if (numberLength + 1 >= size) {
+        destination[0] = '\0';
+        return;
+    }
+    const size_t baseRoom = size - 2 - numberLength;
+    const size_t baseLength = base ? strnlen(base, baseRoom) : 0;
+    std::snprintf(destination, size, "%.*s_%s", static_cast<int>(baseLength), base ? base : "", padded);
 }
 
-void MakeNumberedItemName(char* destination, const char* base, const void* itemTemplate, int32_t k) {
+void MakeNumberedItemName(char* destination, const char* base, const NewItemTemplate* itemTemplate, int32_t k) {
     if (!itemTemplate) return;
-    int32_t fields[3];
-    std::memcpy(fields, itemTemplate, sizeof fields);
-    MakeNumberedItemNameSized(destination, kTextBufferSize, base, fields[0], fields[1], fields[2], k);
+    MakeNumberedItemNameSized(destination, kTextBufferSize, base, itemTemplate->Number, itemTemplate->Offset,
+                              itemTemplate->Digits, k);
 }
 
 int32_t AppendDefaultCameraSibling(ObjectRecord* item, ObjectRecord** camera) {

@@ -9,6 +9,7 @@
 
 struct Arg;
 struct LoadHistory;
+struct NewItemTemplate;
 
 // ---- records and links ----
 int32_t QY_ObjectAdd(ObjectRecord** out, uint32_t type);
@@ -65,10 +66,15 @@ void SelectItems(const char* pattern, int32_t additive);
 void DeselectAllItems();
 void SelectObjectItem(ObjectRecord* object);
 void RenameObjects(const char* pattern, const char* newText, int32_t unused);
+// Renames the item and announces it to every mode (slot 11, code 0x10, the
+// old name in the event's argument list), then refreshes the interface.
+// False without memory: nothing announced.
+bool RenameObjectAnnounced(ObjectRecord* object, const char* newName);
 void FileDumpHierarchy();
-// itemTemplate: the Add Items tool's template, read for its leading signed
-// 32-bit Number, Offset and Digits.
-void MakeNumberedItemName(char* destination, const char* base, const void* itemTemplate, int32_t k);
+// The base, '_' and Offset + k padded with zeros to the larger of Digits
+// and the width of Offset + Number, into 1,024 bytes: the base gives way,
+// the number is never cut.
+void MakeNumberedItemName(char* destination, const char* base, const NewItemTemplate* itemTemplate, int32_t k);
 void MakeNumberedItemNameSized(char* destination, size_t size, const char* base, int32_t number, int32_t offset,
                                int32_t digits, int32_t k);
 int32_t AppendDefaultCameraSibling(ObjectRecord* item, ObjectRecord** camera);
@@ -98,6 +104,19 @@ struct BoneToolAccessInfo {
 };
 int32_t CreateBoneToolAccessInfo(BoneToolAccessEntry** table, int32_t* count);
 int32_t FreeBoneToolAccessInfo(BoneToolAccessInfo* record);
+
+// ---- one-Arg argument lists of object events ----
+// A list holding one Arg of `type` (qyNewArg); NULL without memory (the
+// error box shown).
+HostArgList* NewSingleArgList(uint32_t type);
+// The Arg holds a copy of `text` (NULL: none), the previous copy released;
+// false without memory (error box), the previous copy kept.
+bool SetArgListText(HostArgList* list, const char* text);
+void SetArgListObject(HostArgList* list, ObjectRecord* object);
+// Releases a text copy, the Arg and the list.
+void FreeSingleArgList(HostArgList* list);
+// An event record whose detail word names the list.
+HostEvent ArgListEvent(HostArgList* list);
 
 // ---- master name list and unique names ----
 // Name-building flags: strip a numeric suffix and pad to its width; write the

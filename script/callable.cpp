@@ -10,7 +10,7 @@
 #include "mode/host_names.h"
 #include "objects/objects.h"
 #include "script/arrays.h"
-#include "ui/pending.h"
+#include "ui/panel.h"
 #include "util/text.h"
 
 namespace {

@@ -31,6 +31,11 @@ int32_t FindExportServer(const char* name, FileIOServer** server) {
     return 0;
 }
 
+bool ExportServerExists(const char* name) {
+    FileIOServer* server = nullptr;
+    return FindExportServer(name, &server) != 0;
+}
+
 int32_t CollectExportServers(const char* const* excluded, int32_t excludedCount, uint32_t type, FileIOServer** list,
                              int32_t* count) {
     *count = 0;

@@ -18,6 +18,8 @@ constexpr int IMAGE_EXPORT_MAX_ENTRIES = 127;
 // The first active export server named exactly `name`: 1 and *server, or 0
 // and NULL.
 int32_t FindExportServer(const char* name, FileIOServer** server);
+// True when an active export server is named exactly `name`.
+bool ExportServerExists(const char* name);
 // Every active export server of exactly `type` whose name is none of the
 // excluded ones (the excluded list ends early at an empty name), in chain
 // order, at most EXPORT_SERVER_LIST_SLOTS into `list`. Always 1.

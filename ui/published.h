@@ -1,4 +1,5 @@
 // Declarations of the functions ui/published.inc names.
 #pragma once
 #include "ui/dialogs.h"
+#include "ui/panel.h"
 #include "ui/settings_helpers.h"

@@ -9,13 +9,12 @@
 #include "mode/host_calls.h"
 #include "mode/host_names.h"
 #include "mode/mode_globals.h"
-#include "ui/pending.h"
+#include "ui/panel.h"
 
 RecentFileEntry RecentFileTable[RECENT_FILE_COUNT];
 
 namespace {
 
-constexpr int kSearchRowSlots[3] = {29, 30, 31};
 constexpr size_t kShortLength = 55;
 constexpr size_t kTailLength = 50;
 
@@ -61,14 +60,12 @@ void ShortenRecentPath(const char* entry, char* label) {
 }
 
 void RefreshSearchPathRows() {
-    if (!iInterface_Active || !*iInterface_Active || !FilePanelControls || !fglob) return;
-    for (int r = 0; r < 3; ++r)
-        if (!FilePanelControls[kSearchRowSlots[r]]) return;
-    for (int r = 0; r < 3; ++r) {
-        int slot = fglob->SearchPathScroll + r;
-        if (slot < 0 || slot >= SEARCH_PATH_SLOTS) continue;
-        ControlSetText(FilePanelControls[kSearchRowSlots[r]], fglob->SearchPaths[slot], 1023);
-    }
+    if (!iInterface_Active || !*iInterface_Active || !fglob) return;
+    for (int32_t r = 0; r < SEARCH_PATH_ROWS; ++r)
+        if (!PanelControl(PANEL_SEARCH_ROW_1 + r)) return;
+    const int32_t scroll = SearchPathScrollPosition();
+    for (int32_t r = 0; r < SEARCH_PATH_ROWS; ++r)
+        ControlSetText(PanelControl(PANEL_SEARCH_ROW_1 + r), fglob->SearchPaths[scroll + r], MODE_PATH_SIZE - 1);
 }
 
 void SetDefaultDirectories() {

@@ -1,7 +1,7 @@
 // Applying the mode's settings block: typed values, ranges and side effects.
 #include <cstdarg>
 #include "files/settings.h"
-#include "ui/pending.h"
+#include "ui/panel.h"
 #include "fixture.h"
 #include "mode/host_names.h"
 #include "ui/settings_helpers.h"
@@ -183,6 +183,8 @@ TEST_F(Settings, SearchPathRowsRefresh) {
     void* controls[51] = {};
     int rows[3];
     for (int r = 0; r < 3; ++r) controls[29 + r] = &rows[r];
+    void** modeTable = FilePanelControls;  // the mode's own panel, back for shutdown
+    FilePanelControls = nullptr;
     qyControlSet = &RecordText;
     Apply(Record("SearchPaths", {{"Path", 6, 0, "/a"}, {"Path", 6, 0, "/b"}}));
     EXPECT_TRUE(gShown.empty());  // no panel yet
@@ -192,7 +194,7 @@ TEST_F(Settings, SearchPathRowsRefresh) {
     EXPECT_TRUE(gShown.empty());  // batch work
     host.Int("iInterface_Active") = 1;
     Apply(Record("SearchPaths", {{"Path", 6, 0, "/a"}, {"Path", 6, 0, "/b"}}));
-    FilePanelControls = nullptr;
+    FilePanelControls = modeTable;
     std::vector<std::string> expected = {"10 /a 1023", "10 /b 1023", "10 (none) 1023"};
     EXPECT_EQ(gShown, expected);
 }

@@ -7,7 +7,7 @@
 #include "hostsim/sim_title.h"
 #include "mode/host_names.h"
 #include "ui/dialogs.h"
-#include "ui/pending.h"
+#include "ui/panel.h"
 
 namespace {
 
@@ -41,6 +41,7 @@ TEST_F(ServicesTest, ProjectDirectoryChangedOffersThePreviousOneAsASearchPath) {
     void* slots[51] = {};
     static char field;
     slots[2] = &field;
+    void** modeTable = FilePanelControls;  // the mode's own panel, back for shutdown
     FilePanelControls = slots;
     auto setProject = [&](const char* d) { std::snprintf(H()->ProjectDirectory, MODE_PATH_SIZE, "%s", d); };
     // No objects yet: only shown, trimmed.
@@ -89,6 +90,7 @@ TEST_F(ServicesTest, ProjectDirectoryChangedOffersThePreviousOneAsASearchPath) {
     host.calls.clear();
     ProjectDirectoryChanged("/proj/other");
     EXPECT_EQ(Calls("qyControlSet"), 0u);
+    FilePanelControls = modeTable;
 }
 
 TEST_F(ServicesTest, ChangeWindowTitleForms) {

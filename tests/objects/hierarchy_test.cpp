@@ -6,6 +6,7 @@
 #include <sstream>
 #include "host/arg.h"
 #include "objects_fixture.h"
+#include "ui/item_template.h"
 
 class Hierarchy : public ObjectsHost {
 protected:
@@ -302,14 +303,24 @@ TEST_F(Hierarchy, NumberedItemNames) {
         {5, 0, 6, 5, "Null_000005"},
     };
     for (const Case& c : cases) {
-        int32_t itemTemplate[3] = {c.number, c.offset, c.digits};
+        NewItemTemplate itemTemplate{};
+        itemTemplate.Number = c.number;
+        itemTemplate.Offset = c.offset;
+        itemTemplate.Digits = c.digits;
         char name[64];
-        MakeNumberedItemName(name, "Null", itemTemplate, c.k);
+        MakeNumberedItemName(name, "Null", &itemTemplate, c.k);
         EXPECT_STREQ(name, c.name);
     }
+    // The number is never cut: the base gives way, and a buffer too small
+    // for the number itself stays empty.
     char small[8];
     MakeNumberedItemNameSized(small, sizeof small, "Slider", 1, 0, 2, 1);
-    EXPECT_STREQ(small, "Slider_");
+    EXPECT_STREQ(small, "Slid_01");
+    char tiny[4];
+    MakeNumberedItemNameSized(tiny, sizeof tiny, "Slider", 1, 0, 2, 1);
+    EXPECT_STREQ(tiny, "_01");
+    MakeNumberedItemNameSized(tiny, sizeof tiny, "Slider", 100, 0, 2, 100);
+    EXPECT_STREQ(tiny, "");
 }
 
 TEST_F(Hierarchy, DefaultCameraIsAppendedToTheSiblings) {

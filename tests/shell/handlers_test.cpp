@@ -16,13 +16,17 @@
 #include "mode/mode_globals.h"
 #include "mode/shell.h"
 #include "files/pending.h"
-#include "ui/pending.h"
+#include "ui/panel.h"
 
 namespace {
 
 std::vector<std::string> gControlTexts;
+void* gNameField = nullptr;
 
+// Records what the handlers show in the test's own name field; the panel's
+// other calls are not looked at.
 int64_t RecordingControlSet(int64_t property, void* control, ...) {
+    if (!control || control != gNameField) return 0;
     va_list args;
     va_start(args, control);
     const char* text = va_arg(args, const char*);
@@ -48,6 +52,7 @@ class HandlerTest : public ::testing::Test {
 protected:
     sim::Host& host = sim::Host::Get();
     void* panel[51] = {};
+    void** modeTable = nullptr;
     char nameField = 0;
     ObjectRecord object{};
     HostItem item{};
@@ -58,12 +63,14 @@ protected:
         host.AddFunction("qyControlSet", &RecordingControlSet);
         gControlTexts.clear();
         ASSERT_TRUE(host.StartMode(InitMode));
+        modeTable = FilePanelControls;
         panel[11] = &nameField;
+        gNameField = &nameField;
         object.Name = const_cast<char*>("Cube");
         item.Data = &object;
     }
     void TearDown() override {
-        FilePanelControls = nullptr;  // ours, not the host's
+        FilePanelControls = modeTable;  // the mode's own table goes back for shutdown
         host.iface->CurrentItem = nullptr;
         host.iface->SortedVariables = nullptr;
         host.ShutdownMode();
@@ -201,6 +208,7 @@ TEST_F(HandlerTest, ModeMessageTwoBindsAgainAndCreatesTheCommandsAgain) {
     EXPECT_EQ(FileCommandHandles[0], nullptr);
     host.calls.clear();
     ASSERT_TRUE(host.StartMode(InitMode));
+    modeTable = FilePanelControls;
     EXPECT_EQ(host.CountCalls("qyCommandInternalCreate"), 0u);
     for (void* handle : FileCommandHandles) EXPECT_EQ(handle, nullptr);
     EXPECT_NE(qyMenuItemCreate, nullptr);

@@ -14,7 +14,10 @@ int64_t FakeDispatch(void*, void*, int32_t slot, uint64_t code) {
     return 0;
 }
 void FakeShutdown() { gSeen.push_back("shutdown"); }
-void FakeInterfaceCreate() { gSeen.push_back("interface"); }
+int64_t FakeInterfaceCreate() {
+    gSeen.push_back("interface");
+    return 1;
+}
 
 int64_t FakeInitMode(HostInterface* host, ModeDescriptor* d) {
     gSeen.push_back(host ? "init" : "init without host");

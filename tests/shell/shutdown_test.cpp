@@ -78,6 +78,7 @@ TEST(Shutdown, FreesAlternateDirectoriesAndThePopupWithItsOwnedLabels) {
         g->AlternateDirs[2] = HostText(host, "/alt/three");  // slot 1 left empty
         g->AlternateDirCount = 3;
 
+        FreeFilePopupEntries();  // the popup the panel built gives way to the test's own
         g->PopupLabels = static_cast<char**>(host.Alloc(POPUP_SLOTS, sizeof(char*)));
         if (kinds != std::vector<int>{-1}) {
             g->PopupEntries = static_cast<PopupEntry**>(host.Alloc(POPUP_SLOTS, sizeof(PopupEntry*)));
