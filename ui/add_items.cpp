@@ -124,6 +124,15 @@ void StoreSlider(void* control, int32_t NewItemTemplate::*field, int32_t low, in
     gTemplates[type].*field = static_cast<int32_t>(value < low ? low : (value > high ? high : value));
 }
 
+// "%s%s" of the instance names, cut to the 255 characters such a name holds.
+void JoinInstanceName(char* out, const char* first, const char* second) {
+    size_t a = strnlen(first, kInstanceNameSize - 1);
+    size_t b = strnlen(second, kInstanceNameSize - 1 - a);
+    std::memcpy(out, first, a);
+    std::memcpy(out + a, second, b);
+    out[a + b] = '\0';
+}
+
 // The name of the k-th item of a template (buffer of kNameSize bytes).
 void TemplateName(char* name, const NewItemTemplate& t, const char* defaultName, int32_t k) {
     char base[kNameSize];
@@ -281,7 +290,7 @@ void AddNamedItems(const char* defaultName, int32_t type, Maker maker) {
         TemplateName(name, t, defaultName, k);
         if (master) {
             char composed[kInstanceNameSize];
-            std::snprintf(composed, sizeof composed, kText.Joined, master->Name ? master->Name : "", name);
+            JoinInstanceName(composed, master->Name ? master->Name : "", name);
             std::memcpy(name, composed, sizeof composed);
         }
         if (!NameNewItem(item, name)) break;
@@ -303,7 +312,7 @@ ObjectRecord* CreateInstanceObject(ObjectRecord* master) {
     if (!QY_ObjectNullAdd(&item) || !item) return nullptr;
     master->Flags |= OBJECT_FLAG_HAS_INSTANCES;
     char name[kInstanceNameSize];
-    std::snprintf(name, sizeof name, kText.Joined, master->Name ? master->Name : "", kText.InstanceSuffix);
+    JoinInstanceName(name, master->Name ? master->Name : "", kText.InstanceSuffix);
     if (!NameNewItem(item, name)) return nullptr;
     QY_ObjectSiblingSet(place, item, 0);
     InitAddedItem(item);

@@ -124,6 +124,11 @@ TEST_F(AddItems, InstancesOfAnItemAndOfAnInstance) {
     EXPECT_EQ(ofInstance->Master, instance);
     EXPECT_EQ(std::string(ofInstance->Name), "Box_INST_INSTANCE");
     EXPECT_EQ(CreateInstanceObject(nullptr), nullptr);
+    // A composed instance name holds 255 characters.
+    ObjectRecord* longName = AddNull(std::string(300, 'm').c_str());
+    ObjectRecord* longInstance = CreateInstanceObject(longName);
+    ASSERT_NE(longInstance, nullptr);
+    EXPECT_EQ(std::string(longInstance->Name), std::string(255, 'm'));
     ExpectWhole();
 }
 
