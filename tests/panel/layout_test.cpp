@@ -173,6 +173,25 @@ TEST_F(PanelLayout, InfoAreaOfALayeredObjectWithAPathAndALongScene) {
     EXPECT_EQ(std::string(arm->Path), robot);
 }
 
+// Building the panel again keeps the scene: the project directory comes
+// from the content directory when there is none, the scene path stays.
+TEST_F(PanelLayout, BuildingThePanelKeepsTheScene) {
+    host.SetContentDirectory(dir);
+    H()->ProjectDirectory[0] = '\0';
+    std::snprintf(H()->ScenePath, MODE_PATH_SIZE, "%s", "/scenes/kept.qys");
+    fglob->ExactMatch = 1;
+    fglob->Additive = 1;
+    fglob->SearchPathScroll = 5;
+    EXPECT_EQ(Output("panel create"), (std::vector<std::string>{"panel: created"}));
+    EXPECT_STREQ(H()->ProjectDirectory, dir.c_str());
+    EXPECT_STREQ(H()->ScenePath, "/scenes/kept.qys");
+    EXPECT_EQ(fglob->ExactMatch, 0u);
+    EXPECT_EQ(fglob->Additive, 0u);
+    EXPECT_EQ(fglob->SearchPathScroll, 0);
+    // The earlier panel's handles are not used again.
+    EXPECT_EQ(sim::panels::ClosedPanelUses(), 0);
+}
+
 TEST_F(PanelLayout, ProjectDirectoryButtonAndField) {
     std::snprintf(H()->ProjectDirectory, MODE_PATH_SIZE, "%s", "/old");
     Answer("file /projects/new/");

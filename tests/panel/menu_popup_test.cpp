@@ -183,6 +183,30 @@ TEST_F(PanelMenu, PopupLabelsWithAndWithoutServers) {
     EXPECT_EQ(Output("items File")[7], "7: 1. /scenes/b.qys");
 }
 
+// At most 127 entries: a NULL always ends the 128 label slots; the recent
+// files that find no room are left out.
+TEST_F(PanelMenu, PopupHoldsAt127Entries) {
+    FileIOServer* head = &gFileServerTable->ExportHead;
+    for (int i = 0; i < 130; ++i) {
+        auto* s = static_cast<FileIOServer*>(HostAllocBlock(1, sizeof(FileIOServer)));
+        s->Next = head->Next;
+        s->Prev = head;
+        if (head->Next) head->Next->Prev = s;
+        head->Next = s;
+        s->Type = SERVER_EXPORT_SCENE;
+        s->Flags = SERVER_ACTIVE;
+        std::snprintf(s->Name, sizeof s->Name, "Many %d", i);
+        ++gFileServerTable->ExportCount;
+    }
+    ASSERT_EQ(Run("panel create"), 0);
+    int32_t n = 0;
+    while (n < POPUP_SLOTS && fglob->PopupEntries[n]) ++n;
+    EXPECT_EQ(n, POPUP_MAX_ENTRIES);
+    EXPECT_EQ(fglob->PopupLabels[POPUP_MAX_ENTRIES], nullptr);
+    EXPECT_EQ(std::string(fglob->PopupLabels[n - 1]).rfind("        Save Many ", 0), 0u);
+    EXPECT_EQ(Output("items File").size(), static_cast<size_t>(POPUP_MAX_ENTRIES));
+}
+
 // Separators and headings run nothing; every pick sets property 7 of the
 // main panel; an index outside the entries runs nothing either.
 TEST_F(PanelMenu, PopupPicks) {

@@ -172,6 +172,10 @@ TEST_F(Replace, CancelledRequesterAndFailedLoad) {
     EXPECT_EQ(H()->PointTotal, points);
     EXPECT_TRUE(gNotices.empty());
     EXPECT_EQ(Calls("NotifyObject"), 0u);
+    // A selection of a folder and names: its first path is loaded.
+    Answer("file " + dir + " cube.tob box.tob");
+    EXPECT_EQ(Run("press Replace"), 0);
+    EXPECT_STREQ(a->Path, cube.c_str());
     // Without a current item nothing is asked.
     H()->CurrentItem = nullptr;
     host.output.clear();
