@@ -2,7 +2,10 @@
 // exit status (standard error dropped). Shared by the test programs.
 #pragma once
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 struct HostsimRun {
@@ -24,3 +27,23 @@ inline HostsimRun Hostsim(const std::string& arguments, const std::string& from 
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
 }
+
+// A scratch folder under /tmp, removed with its files at the end, and a
+// session file written there and run.
+struct HostsimScratch {
+    std::string dir;
+    HostsimScratch() {
+        char tmpl[] = "/tmp/filemode_hostsim_XXXXXX";
+        if (mkdtemp(tmpl)) dir = tmpl;
+    }
+    ~HostsimScratch() {
+        if (dir.empty()) return;
+        std::string cmd = "rm -rf '" + dir + "'";
+        [[maybe_unused]] int rc = std::system(cmd.c_str());
+    }
+    HostsimRun Session(const std::string& options, const std::string& session) const {
+        std::string file = dir + "/session";
+        std::ofstream(file) << session;
+        return Hostsim(options + " " + file);
+    }
+};

@@ -13,6 +13,7 @@
 #include "objects/objects.h"
 #include "ui/item_links.h"
 #include "ui/item_template.h"
+#include "ui/name_checks.h"
 #include "ui/panel.h"
 #include "util/messages.h"
 #include "util/text.h"
@@ -29,12 +30,7 @@ constexpr struct {
     const char* Quoted = "'%s'";
     const char* InstanceDrawMode = "SmoothWire";
     const char* CameraDrawMode = "Smooth";
-    const char* Legal1 = "Only characters from A-Z (upper or lower case), underscores, numbers";
-    const char* Legal2 = "and periods may be used for names.  The first character may not be a";
-    const char* Legal3 = "number or a period.  Spaces and other characters are not allowed.";
-    const char* Blank = " ";
     const char* UseInstead = "Would you like to use:";
-    const char* AsName = "as the name instead?";
     const char* NoSpacesName = "Spaces may not be used when naming items.";
     const char* AsItemName = "as the item name instead?";
     const char* NoSpacesSuffix = "Spaces may not be used when naming Null objects.";
@@ -80,21 +76,11 @@ void StoreText(char* field, const char* text) {
     field[n] = '\0';
 }
 
-// ItemNameFilter 1: names made legal; otherwise blanks become underscores.
-void FilterName(char* text) {
-    if (fglob && fglob->ItemNameFilter == 1)
-        QY_StringMakeLegalName(text);
-    else
-        SpacesToUnderScores(text);
-}
-
 // Asks whether the corrected text may be used instead.
 bool OfferCorrected(const char* corrected, bool suffix) {
+    if (fglob && fglob->ItemNameFilter == 1) return ConfirmLegalName(corrected);
     char quoted[kNameSize + 2];
     std::snprintf(quoted, sizeof quoted, kText.Quoted, corrected);
-    if (fglob && fglob->ItemNameFilter == 1)
-        return ConfirmMessage(CONFIRM_QUESTION, 7, kText.Legal1, kText.Legal2, kText.Legal3, kText.Blank,
-                              kText.UseInstead, quoted, kText.AsName) != 0;
     return ConfirmMessage(CONFIRM_QUESTION, 4, suffix ? kText.NoSpacesSuffix : kText.NoSpacesName, kText.UseInstead,
                           quoted, suffix ? kText.AsNullName : kText.AsItemName) != 0;
 }
@@ -105,13 +91,11 @@ void CheckTemplateText(void* control, bool suffix) {
     int32_t type = ChosenType();
     if (type < 0) return;
     NewItemTemplate& t = gTemplates[type];
-    char typed[kNameSize], filtered[kNameSize];
-    ControlGetText(control, typed, sizeof typed);
-    std::memcpy(filtered, typed, sizeof filtered);
-    FilterName(filtered);
+    char text[kNameSize];
+    ControlGetText(control, text, sizeof text);
     char* field = suffix ? t.Suffix : t.Name;
-    if (std::strcmp(filtered, typed) == 0 || OfferCorrected(filtered, suffix))
-        StoreText(field, filtered);
+    if (!FilterItemName(text) || OfferCorrected(text, suffix))
+        StoreText(field, text);
     else
         StoreText(field, suffix ? "" : kText.DefaultNames[type]);
     RefreshAddItemControls();

@@ -13,6 +13,7 @@
 #include "mode/mode_globals.h"
 #include "objects/objects.h"
 #include "ui/layer_choice.h"
+#include "ui/name_checks.h"
 #include "ui/panel.h"
 #include "util/file_request.h"
 #include "util/messages.h"
@@ -133,10 +134,7 @@ void RenameAndNotify(ObjectRecord* object, HostArgList* names, HostArgList* obje
     char name[kTextBufferSize];
     std::snprintf(name, sizeof name, "%s", object->Name ? object->Name : "");
     StripExtension(name);
-    if (fglob->ItemNameFilter == 1)
-        QY_StringMakeLegalName(name);
-    else
-        SpacesToUnderScores(name);
+    FilterItemName(name);
     CreateObjectNameExclude(name, NAME_FLAGS);
     QY_ObjectRename(object, name);
     HostEvent objectEvent = ArgListEvent(objects);

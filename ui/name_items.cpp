@@ -7,6 +7,7 @@
 #include "mode/host_names.h"
 #include "mode/mode_globals.h"
 #include "objects/objects.h"
+#include "ui/name_checks.h"
 #include "ui/panel.h"
 #include "util/messages.h"
 #include "util/text.h"
@@ -16,12 +17,8 @@ namespace {
 constexpr struct {
     const char* NoName = "List items MUST have a name!";
     const char* Quoted = "'%s'";
-    const char* Legal1 = "Only characters from A-Z (upper or lower case), underscores, numbers";
-    const char* Legal2 = "and periods may be used for names.  The first character may not be a";
-    const char* Legal3 = "number or a period.  Spaces and other characters are not allowed.";
     const char* Blank = " ";
     const char* UseInstead = "Would you like to use:";
-    const char* AsName = "as the name instead?";
     const char* NoSpaces = "Spaces may not be used in the new name.";
     const char* AsNewName = "as the new name instead?";
     const char* Duplicate1 = "Duplicate names may not be used for";
@@ -49,19 +46,10 @@ void Quote(char* out, size_t size, const char* text) { std::snprintf(out, size, 
 
 // Filtered in place; when that changed it, the user is asked.
 bool AcceptFiltered(char* text) {
-    char typed[kTextSize];
-    std::memcpy(typed, text, kTextSize);
-    const bool legal = fglob && fglob->ItemNameFilter == 1;
-    if (legal)
-        QY_StringMakeLegalName(text);
-    else
-        SpacesToUnderScores(text);
-    if (std::strcmp(typed, text) == 0) return true;
+    if (!FilterItemName(text)) return true;
+    if (fglob && fglob->ItemNameFilter == 1) return ConfirmLegalName(text);
     char quoted[kTextSize + 2];
     Quote(quoted, sizeof quoted, text);
-    if (legal)
-        return ConfirmMessage(CONFIRM_QUESTION, 7, kText.Legal1, kText.Legal2, kText.Legal3, kText.Blank,
-                              kText.UseInstead, quoted, kText.AsName) != 0;
     return ConfirmMessage(CONFIRM_QUESTION, 4, kText.NoSpaces, kText.UseInstead, quoted, kText.AsNewName) != 0;
 }
 

@@ -31,26 +31,66 @@ protected:
     std::string dir;
 
     void SetUp() override {
-        host.Reset();
-        Prepare();
-        ASSERT_TRUE(host.StartMode(&InitMode));
         char tmpl[] = "/tmp/filemode_load_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
+        if (!StartsMode()) return;
+        host.Reset();
+        Prepare();
+        ASSERT_TRUE(host.StartMode(&InitMode));
         host.calls.clear();
         host.output.clear();
         host.boxes.clear();
     }
     void TearDown() override {
-        EXPECT_EQ(sim::panels::ClosedPanelUses(), 0) << "a handle of a closed panel was used";
-        host.ShutdownMode();
-        host.Close();
-        EXPECT_EQ(host.LiveBlocks(), 0u);
+        if (StartsMode()) {
+            EXPECT_EQ(sim::panels::ClosedPanelUses(), 0) << "a handle of a closed panel was used";
+            host.ShutdownMode();
+            host.Close();
+            EXPECT_EQ(host.LiveBlocks(), 0u);
+        }
         std::string cmd = "rm -rf '" + dir + "'";
         [[maybe_unused]] int rc = std::system(cmd.c_str());
     }
     // Runs before the mode starts (a test's own host set-up).
     virtual void Prepare() {}
+    // False: each test starts the mode itself (EachFailure does).
+    virtual bool StartsMode() const { return true; }
+
+    // Runs `action` with the n-th allocation failing, n = 1, 2, ... until a
+    // run makes fewer than n allocations; the mode is started afresh for
+    // each run and `prepare` runs before the failure is armed. After each:
+    // a whole hierarchy, no handle of a closed panel used, nothing left.
+    void EachFailure(const std::function<void()>& prepare, const std::function<void()>& action) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE("allocation " + std::to_string(n));
+            host.Reset();
+            ASSERT_TRUE(host.StartMode(&InitMode));
+            prepare();
+            const int closedUses = sim::panels::ClosedPanelUses();
+            uint64_t start = host.AllocationCount();
+            host.FailAllocation(n);
+            action();
+            bool reached = host.AllocationCount() - start >= static_cast<uint64_t>(n);
+            host.FailAllocation(0);
+            ExpectWhole();
+            EXPECT_EQ(sim::panels::ClosedPanelUses(), closedUses);
+            host.ShutdownMode();
+            host.Close();
+            ASSERT_EQ(host.LiveBlocks(), 0u);
+            if (!reached) break;
+        }
+    }
+
+    // A new Null after the last top-level item, current unless told not.
+    ObjectRecord* AddNull(const char* name, bool current = true) {
+        ObjectRecord* o = nullptr;
+        if (!QY_ObjectNullAdd(&o)) return nullptr;
+        QY_ObjectRename(o, name);
+        QY_ObjectSiblingSet(ObjectRootNode(), o, 1);
+        if (current) SetCurrentObject(o);
+        return o;
+    }
 
     std::string Path(const std::string& name) const { return dir + "/" + name; }
     std::string Write(const std::string& name, const std::string& text) const {
@@ -120,11 +160,10 @@ protected:
         return walk(First());
     }
 
-    // A fake import server asked before the sample ones, released at shutdown.
-    FileIOServer* AddImport(uint32_t type, uint32_t flags, const char* name, IdentifyFileFn identify,
-                            FileCallback load) {
+    // A fake server first on its chain, released at shutdown.
+    FileIOServer* AddServer(bool import, uint32_t type, uint32_t flags, const char* name) {
         auto* s = static_cast<FileIOServer*>(HostAllocBlock(1, sizeof(FileIOServer)));
-        FileIOServer* head = &gFileServerTable->ImportHead;
+        FileIOServer* head = import ? &gFileServerTable->ImportHead : &gFileServerTable->ExportHead;
         s->Next = head->Next;
         s->Prev = head;
         if (head->Next) head->Next->Prev = s;
@@ -132,9 +171,15 @@ protected:
         s->Type = type;
         s->Flags = flags;
         std::snprintf(s->Name, sizeof s->Name, "%s", name);
+        ++(import ? gFileServerTable->ImportCount : gFileServerTable->ExportCount);
+        return s;
+    }
+    // A fake import server asked before the sample ones.
+    FileIOServer* AddImport(uint32_t type, uint32_t flags, const char* name, IdentifyFileFn identify,
+                            FileCallback load) {
+        FileIOServer* s = AddServer(true, type, flags, name);
         s->IdentifyFile = identify;
         s->LoadFile = load;
-        ++gFileServerTable->ImportCount;
         return s;
     }
 

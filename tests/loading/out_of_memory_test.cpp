@@ -8,43 +8,7 @@ namespace {
 
 class OutOfMemoryTest : public LoadingTest {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/filemode_oom_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        std::string cmd = "rm -rf '" + dir + "'";
-        [[maybe_unused]] int rc = std::system(cmd.c_str());
-    }
-
-    // Runs `action` with the n-th allocation failing, n = 1, 2, ... until a
-    // run makes fewer than n allocations.
-    void EachFailure(const std::function<void()>& prepare, const std::function<void()>& action) {
-        for (int n = 1;; ++n) {
-            SCOPED_TRACE("allocation " + std::to_string(n));
-            host.Reset();
-            ASSERT_TRUE(host.StartMode(&InitMode));
-            prepare();
-            uint64_t start = host.AllocationCount();
-            host.FailAllocation(n);
-            action();
-            bool reached = host.AllocationCount() - start >= static_cast<uint64_t>(n);
-            host.FailAllocation(0);
-            ExpectWhole();
-            host.ShutdownMode();
-            host.Close();
-            ASSERT_EQ(host.LiveBlocks(), 0u);
-            if (!reached) break;
-        }
-    }
-    void AddNull(const char* name) {
-        ObjectRecord* o = nullptr;
-        ASSERT_EQ(QY_ObjectNullAdd(&o), 1);
-        QY_ObjectRename(o, name);
-        QY_ObjectSiblingSet(ObjectRootNode(), o, 1);
-        SetCurrentObject(o);
-    }
+    bool StartsMode() const override { return false; }
     std::string Robot() {
         return Write("robot.tob", "TEXTOBJECT 1\nLayer 1 Body\nPivot 0 1 0\nPoint 0 0 0\nPoint 1 0 0\nPoint 0 1 0\n"
                                   "Polygon 0 1 2\nLayer 2 Arm\nParent 0\nPoint 1 1 1\nLayer 3 Hand\nParent 1\n");

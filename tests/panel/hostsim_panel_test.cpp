@@ -1,31 +1,15 @@
 // hostsim end to end: the panel, menu, control and item commands, their
 // output forms and refusals.
 #include <gtest/gtest.h>
-#include <cstdlib>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include "hostsim_run.h"
 
 namespace {
 
 class HostsimPanel : public ::testing::Test {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/filemode_hostsim_panel_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        std::string cmd = "rm -rf '" + dir + "'";
-        [[maybe_unused]] int rc = std::system(cmd.c_str());
-    }
-    HostsimRun Run(const std::string& options, const std::string& session) {
-        std::string file = dir + "/session";
-        std::ofstream(file) << session;
-        return Hostsim(options + " " + file);
-    }
+    HostsimScratch scratch;
+    HostsimRun Run(const std::string& options, const std::string& session) { return scratch.Session(options, session); }
 };
 
 TEST_F(HostsimPanel, ControlsByCaptionAndTheirRefusals) {

@@ -186,18 +186,7 @@ TEST_F(PanelMenu, PopupLabelsWithAndWithoutServers) {
 // At most 127 entries: a NULL always ends the 128 label slots; the recent
 // files that find no room are left out.
 TEST_F(PanelMenu, PopupHoldsAt127Entries) {
-    FileIOServer* head = &gFileServerTable->ExportHead;
-    for (int i = 0; i < 130; ++i) {
-        auto* s = static_cast<FileIOServer*>(HostAllocBlock(1, sizeof(FileIOServer)));
-        s->Next = head->Next;
-        s->Prev = head;
-        if (head->Next) head->Next->Prev = s;
-        head->Next = s;
-        s->Type = SERVER_EXPORT_SCENE;
-        s->Flags = SERVER_ACTIVE;
-        std::snprintf(s->Name, sizeof s->Name, "Many %d", i);
-        ++gFileServerTable->ExportCount;
-    }
+    for (int i = 0; i < 130; ++i) AddServer(false, SERVER_EXPORT_SCENE, SERVER_ACTIVE, ("Many " + std::to_string(i)).c_str());
     ASSERT_EQ(Run("panel create"), 0);
     int32_t n = 0;
     while (n < POPUP_SLOTS && fglob->PopupEntries[n]) ++n;

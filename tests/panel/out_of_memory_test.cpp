@@ -8,38 +8,7 @@ namespace {
 
 class PanelOutOfMemory : public PanelTest {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/filemode_panel_oom_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        std::string cmd = "rm -rf '" + dir + "'";
-        [[maybe_unused]] int rc = std::system(cmd.c_str());
-    }
-
-    // Runs `action` with the n-th allocation failing, n = 1, 2, ... until a
-    // run makes fewer than n allocations.
-    void EachFailure(const std::function<void()>& prepare, const std::function<void()>& action) {
-        for (int n = 1;; ++n) {
-            SCOPED_TRACE("allocation " + std::to_string(n));
-            host.Reset();
-            ASSERT_TRUE(host.StartMode(&InitMode));
-            prepare();
-            const int closedBefore = sim::panels::ClosedPanelUses();
-            uint64_t start = host.AllocationCount();
-            host.FailAllocation(n);
-            action();
-            bool reached = host.AllocationCount() - start >= static_cast<uint64_t>(n);
-            host.FailAllocation(0);
-            ExpectWhole();
-            EXPECT_EQ(sim::panels::ClosedPanelUses(), closedBefore);
-            host.ShutdownMode();
-            host.Close();
-            ASSERT_EQ(host.LiveBlocks(), 0u);
-            if (!reached) break;
-        }
-    }
+    bool StartsMode() const override { return false; }
 };
 
 TEST_F(PanelOutOfMemory, InterfaceCreateTwice) {

@@ -18,17 +18,6 @@ protected:
         return text;
     }
 
-    // A new item of that maker, named, after the last top-level item.
-    ObjectRecord* AddItem(int32_t (*maker)(ObjectRecord**), const char* name, bool current = true) {
-        ObjectRecord* o = nullptr;
-        if (!maker(&o)) return nullptr;
-        QY_ObjectRename(o, name);
-        QY_ObjectSiblingSet(ObjectRootNode(), o, 1);
-        if (current) SetCurrentObject(o);
-        return o;
-    }
-    ObjectRecord* AddNull(const char* name, bool current = true) { return AddItem(QY_ObjectNullAdd, name, current); }
-
     // The item names in hierarchy order.
     std::vector<std::string> Names() const {
         std::vector<std::string> names;

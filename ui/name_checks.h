@@ -1,0 +1,10 @@
+// What the item tools share when they check a typed name: the filter the
+// Item Name Filtering switch chooses and the legal-name question.
+#pragma once
+
+// Legal names with Item Name Filtering on, else blanks to underscores; in
+// place. True when that changed the text.
+bool FilterItemName(char* name);
+// The seven-line question offering the corrected text as a legal name;
+// true when the user assented.
+bool ConfirmLegalName(const char* corrected);
