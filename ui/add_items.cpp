@@ -4,7 +4,7 @@
 // templates and rename options.
 #include <cstdio>
 #include <cstring>
-#include "files/pending.h"
+#include "files/search.h"
 #include "mode/host.h"
 #include "mode/host_calls.h"
 #include "mode/host_names.h"

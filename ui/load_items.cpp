@@ -37,11 +37,6 @@ void TakeProjectDirectory(const char* previous) {
     std::snprintf(fglob->LastLoadDir, MODE_PATH_SIZE, "%s", gHost->ProjectDirectory);
 }
 
-void ShowProjectDirectory() {
-    if (void* field = PanelControl(PANEL_PROJECT_FIELD); field && gHost)
-        ControlSetText(field, gHost->ProjectDirectory, MODE_PATH_SIZE);
-}
-
 // What the info area draws with: its place, the width texts fit in and the
 // interface colour.
 struct Area {
@@ -100,7 +95,7 @@ int64_t ProjectDirectoryButton(void*, void*, uint64_t) {
         char previous[MODE_PATH_SIZE];
         std::snprintf(previous, sizeof previous, "%s", gHost->ProjectDirectory);
         std::snprintf(gHost->ProjectDirectory, sizeof gHost->ProjectDirectory, "%s", result);
-        ShowProjectDirectory();
+        ShowProjectDirectoryField();
         TakeProjectDirectory(previous);
     }
     HostFreeBlock(result);
@@ -118,7 +113,7 @@ int64_t ProjectDirectoryString(void* control, void*, uint64_t) {
 
 int64_t InfoAreaEvent(void*, void*, uint64_t event) {
     if (event == BLOCK_EVENT_DRAW) {
-        ShowProjectDirectory();
+        ShowProjectDirectoryField();
         DrawInfoArea();
     } else if (event == BLOCK_EVENT_RESIZE) {
         int64_t blockWidth = ControlWidth(PanelControl(PANEL_LOAD_BLOCK));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include "files/loading.h"
 #include "mode/host.h"
 #include "mode/host_calls.h"
 #include "mode/host_names.h"
@@ -164,8 +165,7 @@ int64_t AddSearchPathButton(void*, void*, uint64_t) {
     char directory[MODE_PATH_SIZE] = "";
     if (QY_FileRequest(selection, kSelectionSize, name, kNameSize, directory, fglob->LastSearchPathDir,
                        kText.RequesterTitle, 0, FILE_REQUEST_OPEN, nullptr)) {
-        if (void* field = PanelControl(PANEL_PROJECT_FIELD))
-            ControlSetText(field, gHost->ProjectDirectory, MODE_PATH_SIZE);
+        ShowProjectDirectoryField();
         std::snprintf(fglob->SearchPaths[count], MODE_PATH_SIZE, "%s", directory);
         fglob->SearchPathCount = count + 1;
         fglob->SearchPathScroll = count < kLastScroll ? count : kLastScroll;

@@ -137,6 +137,7 @@ TEST_F(FileScanTest, AdoptingADirectorySetsTheRememberedDirectoriesAndTheField) 
     void* slots[51] = {};
     static char field;
     slots[2] = &field;
+    void** modeTable = FilePanelControls;  // the mode's own panel, back for shutdown
     FilePanelControls = slots;
     host.iface->ObjectCount = 1;  // objects loaded: the previous directory is offered as a search path
     host.iface->ScenePath[0] = '\0';
@@ -163,7 +164,7 @@ TEST_F(FileScanTest, AdoptingADirectorySetsTheRememberedDirectoriesAndTheField) 
     EXPECT_STREQ(fglob->LastSaveDir, "/kept");
     EXPECT_EQ(fglob->SearchPathCount, 1);
     EXPECT_TRUE(host.boxes.empty());
-    FilePanelControls = nullptr;
+    FilePanelControls = modeTable;
 }
 
 TEST_F(FileScanTest, OnlyTheFirstMissOfALoadAsks) {

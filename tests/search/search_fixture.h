@@ -22,7 +22,7 @@
 #include "mode/shell.h"
 #include "mode/host_names.h"
 #include "platform/file_search.h"
-#include "ui/pending.h"
+#include "ui/panel.h"
 
 class RecordingSearch final : public platform::FileSearchSystem {
 public:
