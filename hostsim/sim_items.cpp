@@ -1,7 +1,6 @@
 // The stand-in host's item services of the item tools (copy and mirror of
 // the selection, instance links and dependencies, keys, the object's own
-// notification), recorded as calls, and the `selection` and `item`
-// commands.
+// notification), recorded as calls, and the `item` command.
 #include <cstdio>
 #include <string>
 #include "host/object_record.h"
@@ -66,15 +65,6 @@ SIM_PROVIDER(ItemServices) {
     host.AddFunction("RemoveDependent", &RemoveDependent);
     host.AddFunction("RecordKey", &RecordKey);
     host.AddFunction("NotifyObject", &NotifyObject);
-}
-
-SIM_COMMAND("selection", "selection            the selected items in item order") {
-    if (!args.empty()) return 1;
-    std::string names;
-    for (HostItem* item = host.iface->ItemRoot.Next; item; item = item->Next)
-        if (item->Selected && item->Data) names += (names.empty() ? "" : " ") + NameOf(item->Data);
-    host.Print("selected: " + (names.empty() ? std::string("(none)") : names));
-    return 0;
 }
 
 SIM_COMMAND("item", "item NAME            an item's type, position, draw mode, master, flags and path") {

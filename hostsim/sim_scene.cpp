@@ -544,7 +544,8 @@ SIM_COMMAND("select", "select PATTERN       select the items whose names match (
 
 SIM_COMMAND("selection", "selection            the selected items, in item order") {
     if (!args.empty()) return 1;
-    host.Print(SelectionLine(host));
+    const std::string line = SelectionLine(host);
+    host.Print(line == "selected:" ? "selected: (none)" : line);
     return 0;
 }
 

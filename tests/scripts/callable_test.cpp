@@ -231,7 +231,7 @@ TEST_F(CallableTest, SearchSelectsByNameAndAlwaysGivesOne) {
     EXPECT_EQ(Eval("search(\"Box\")"), "double 1");
     EXPECT_EQ(Command("selection"), std::vector<std::string>{"selected: Box"});
     EXPECT_EQ(Eval("search(\"nothing\")"), "double 1");
-    EXPECT_EQ(Command("selection"), std::vector<std::string>{"selected:"});
+    EXPECT_EQ(Command("selection"), std::vector<std::string>{"selected: (none)"});
     Arg result{};
     const char* none = nullptr;
     EXPECT_EQ(search(&result, &none), 1);
@@ -284,8 +284,13 @@ TEST_F(CallableTest, ArrayFunctions) {
 
 TEST_F(CallableTest, ObjectCreateInstanceNeedsAMaster) {
     Command("add", {"null", "Box"});
-    // The item tools do not make instances yet: no item, a failed call.
-    EXPECT_EQ(Eval("ObjectCreateInstance(Box, 0)"), "error: Function 'ObjectCreateInstance' execution failed.");
+    // The item tools make the instance after its master.
+    EXPECT_EQ(Eval("ObjectCreateInstance(Box, 0)").rfind("object 0x", 0), 0u);
+    auto* box = static_cast<ObjectRecord*>(host.iface->ObjectRoot.Next);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->Next, nullptr);
+    EXPECT_STREQ(box->Next->Name, "Box_INSTANCE");
+    EXPECT_EQ(box->Next->Master, box);
     Arg result{};
     void* packed[2] = {nullptr, nullptr};
     EXPECT_EQ(ObjectCreateInstance(&result, packed), 0);
