@@ -43,11 +43,12 @@ int32_t BuildChainList(void* first, HierarchyListEntry** list, Next next, Pointe
 
 }  // namespace
 
-// Effects are object records chained through their HostNode head.
+// Effects are the host's items (Next, then Name): the entry points at the
+// effect itself, whose name readers take from its HostItem place.
 int32_t GetEffectList(void* firstEffect, HierarchyListEntry** list) {
     return BuildChainList(
-        firstEffect, list, [](void* node) { return static_cast<HostNode*>(node)->Next; },
-        [](void* node) { return static_cast<ObjectRecord*>(node); });
+        firstEffect, list, [](void* node) -> void* { return static_cast<HostItem*>(node)->Next; },
+        [](void* node) { return reinterpret_cast<ObjectRecord*>(node); });
 }
 
 // Shader-object nodes are host items: the entry points at the object record

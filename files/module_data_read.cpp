@@ -35,14 +35,20 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 template <class T> void Set(Arg& a, T v, int i = 0) { std::memcpy(a.Value + i * sizeof(T), &v, sizeof(T)); }
 
-ObjectRecord* FindInList(HierarchyListEntry* list, int32_t count, const char* name) {
+// The name of a list's element: an object record's, or for the effect list
+// the effect's own HostItem name.
+template <class NameOf>
+void* FindInList(HierarchyListEntry* list, int32_t count, const char* name, NameOf nameOf) {
     if (!list) return nullptr;
     for (int32_t i = 0; i < count && list[i].Object; ++i) {
-        const char* n = list[i].Object->Name;
+        const char* n = nameOf(list[i].Object);
         if (n && std::strcmp(n, name) == 0) return list[i].Object;
     }
     return nullptr;
 }
+
+const char* RecordName(const ObjectRecord* o) { return o->Name; }
+const char* EffectName(const ObjectRecord* o) { return reinterpret_cast<const HostItem*>(o)->Name; }
 
 // The list's entry at the found variable's Index, checked against the list.
 Variable* FindGlobal(VariableList* list, const char* name) {
@@ -113,9 +119,9 @@ void ParseValue(FILE* file, char* line, int32_t* position, int32_t limit, Arg& a
         break;
     }
     case QY_ARG_OBJECT: {
-        ObjectRecord* o = FindInList(l.Objects, l.ObjectCount, text);
-        if (!o) o = FindInList(l.Shaders, l.ShaderCount, text);
-        if (!o) o = FindInList(l.Effects, l.EffectCount, text);
+        void* o = FindInList(l.Objects, l.ObjectCount, text, RecordName);
+        if (!o) o = FindInList(l.Shaders, l.ShaderCount, text, RecordName);
+        if (!o) o = FindInList(l.Effects, l.EffectCount, text, EffectName);
         Set(a, o);
         break;
     }

@@ -30,6 +30,15 @@ void PutText(FILE* file, const char* text) {
 
 void PutNameOrNone(FILE* file, const char* name) { PutText(file, name ? name : "(none)"); }
 
+// The host's effect that an OBJECT value points at, or NULL: effects are
+// host items and carry their name in the HostItem place.
+const HostItem* HostEffectOf(const void* value) {
+    if (!value || !gHost) return nullptr;
+    for (auto* e = static_cast<const HostItem*>(gHost->EffectList); e; e = e->Next)
+        if (e == value) return e;
+    return nullptr;
+}
+
 template <class T> T Get(const Arg& a, int i = 0) {
     T v;
     std::memcpy(&v, a.Value + i * sizeof(T), sizeof(T));
@@ -106,7 +115,12 @@ void PutEntry(FILE* file, const Arg& a) {
     case QY_ARG_CHANNEL_INT: PutInts(file, a, 1); break;
     case QY_ARG_OBJECT: {
         auto* object = Get<ObjectRecord*>(a);
-        PutNameOrNone(file, object ? (object->Name ? object->Name : "") : nullptr);
+        const char* name = nullptr;
+        if (const HostItem* effect = HostEffectOf(object))
+            name = effect->Name ? effect->Name : "";
+        else if (object)
+            name = object->Name ? object->Name : "";
+        PutNameOrNone(file, name);
         break;
     }
     case QY_ARG_MOTION: PutMotion(file, Get<void*>(a)); return;  // ends its own lines

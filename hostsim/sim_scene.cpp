@@ -372,12 +372,15 @@ std::string DrawModeOf(const ObjectRecord* object) {
 
 HostItem* AddEffect(const char* name) {
     Host& h = Host::Get();
-    HostItem* effect = NewItem();
+    char* copy = nullptr;
     if (name) {
         size_t n = std::strlen(name) + 1;
-        effect->Name = static_cast<char*>(h.Alloc(1, n));
-        std::memcpy(effect->Name, name, n);
+        copy = static_cast<char*>(h.Alloc(1, n));
+        if (!copy) return nullptr;
+        std::memcpy(copy, name, n);
     }
+    HostItem* effect = NewItem();
+    effect->Name = copy;
     auto** at = reinterpret_cast<HostItem**>(&h.iface->EffectList);
     while (*at) at = &(*at)->Next;
     *at = effect;
@@ -475,11 +478,20 @@ void PrintTree(sim::Host& host, ObjectRecord* object, int depth) {
     }
 }
 
-SIM_COMMAND("add", "add null|camera|slider|surface NAME   a new item after the current one (or at the top level)") {
+SIM_COMMAND("add", "add null|camera|slider|surface|effect NAME   a new item after the current one (or at the top level); an effect goes to the end of the host's effect chain") {
     using AddFn = int32_t (*)(ObjectRecord**);
     if (args.size() != 2) {
-        host.Print("usage: add null|camera|slider|surface NAME");
+        host.Print("usage: add null|camera|slider|surface|effect NAME");
         return 1;
+    }
+    if (args[0] == "effect") {
+        // The host's own item: its name is taken as given.
+        if (!AddEffect(args[1].c_str())) {
+            host.Print("add: no effect made");
+            return 1;
+        }
+        host.Print("added effect " + args[1]);
+        return 0;
     }
     const std::map<std::string, const char*> adders = {{"null", "QY_ObjectNullAdd"},
                                                        {"camera", "QY_ObjectCameraAdd"},
@@ -523,10 +535,12 @@ std::string SelectionLine(sim::Host& host) {
     return line;
 }
 
-SIM_COMMAND("scene", "scene                the items, indented by depth, with their type; * the current one") {
+SIM_COMMAND("scene", "scene                the items, indented by depth, with their type; * the current one; then the effects") {
     auto* first = static_cast<ObjectRecord*>(host.iface->ObjectRoot.Next);
-    if (!first) host.Print("(no items)");
+    auto* effects = static_cast<HostItem*>(host.iface->EffectList);
+    if (!first && !effects) host.Print("(no items)");
     PrintTree(host, first, 0);
+    for (HostItem* e = effects; e; e = e->Next) host.Print(std::string(e->Name ? e->Name : "(none)") + " (effect)");
     return 0;
 }
 
