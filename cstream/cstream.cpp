@@ -345,6 +345,27 @@ int32_t QY_EncodeData(const void* data, uint32_t count, uint32_t* size, FILE* fi
     return 1;
 }
 
+namespace {
+
+// The bytes of the file from the current position to its end; -1 when the
+// file cannot tell.
+int64_t BytesLeft(FILE* file) {
+    long at = std::ftell(file);
+    if (at < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
+    long end = std::ftell(file);
+    if (std::fseek(file, at, SEEK_SET) != 0 || end < at) return -1;
+    return end - at;
+}
+
+// Sizes from a header are believed only as far as the file and zlib allow.
+bool PlausibleSizes(uint32_t count, uint32_t packedSize, int64_t bytesLeft) {
+    if (bytesLeft < 0 || packedSize > static_cast<uint64_t>(bytesLeft)) return false;
+    if (count > kStreamMaxExpanded) return false;
+    return count <= uint64_t{packedSize} * kStreamMaxExpansion;
+}
+
+}  // namespace
+
 int32_t QY_DecodeData(QYMemoryStream* stream, FILE* file) {
     if (!stream || !file) return 0;
     char magic[4];
@@ -352,6 +373,7 @@ int32_t QY_DecodeData(QYMemoryStream* stream, FILE* file) {
     if (!Get(file, magic, 4) || std::memcmp(magic, kEncodeMagic, 4) != 0 || !GetValue(file, &count) ||
         !GetValue(file, &packedSize))
         return 0;
+    if (!PlausibleSizes(count, packedSize, BytesLeft(file))) return 0;
     std::vector<uint8_t> packed;
     try {
         packed.resize(packedSize);

@@ -100,7 +100,10 @@ enum : int32_t { QY_BINARY_READ = 0, QY_BINARY_WRITE = 1 };
     E(int32_t, QY_EncodeData, (const void* data, uint32_t count, uint32_t* size, FILE* file),            \
       (data, count, size, file))                                                                          \
     /* Expands encoded data from the file (open for binary reading) into    */                            \
-    /* the stream: Used is the expanded length, Position 0.                 */                            \
+    /* the stream: Used is the expanded length, Position 0. 0, with nothing */                            \
+    /* allocated, when the header claims more packed bytes than the file    */                            \
+    /* holds or an expanded size above kStreamMaxExpansion times the packed */                            \
+    /* size or above kStreamMaxExpanded.                                    */                            \
     E(int32_t, QY_DecodeData, (QYMemoryStream * stream, FILE* file), (stream, file))                     \
     E(int32_t, bbrewind, (QYMemoryStream * stream), (stream))                                             \
     /* Releases the stream and clears *stream.                              */                            \
@@ -116,6 +119,14 @@ enum : int32_t { QY_BINARY_READ = 0, QY_BINARY_WRITE = 1 };
     E(int32_t, bbseek, (QYMemoryStream * stream, int32_t offset, int32_t origin), (stream, offset, origin))
 
 constexpr int kStreamEntryCount = 78;
+
+// Bounds of encoded data (QY_DecodeData, UncompressFromFile). zlib expands
+// one packed byte into at most 1,032; the library expands nothing beyond its
+// own ceiling of 256 MiB, which stays below what a 32-bit signed length can
+// state.
+constexpr uint32_t kStreamMaxExpansion = 1032;
+constexpr uint32_t kStreamMaxExpanded = 256u << 20;
+static_assert(kStreamMaxExpanded <= 0x7fffffffu);
 
 // The library's file, under the application folder.
 constexpr const char kStreamLibraryPath[] = "modules/Modes/File/cstream.so";

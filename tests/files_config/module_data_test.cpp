@@ -446,6 +446,27 @@ TEST_F(ModuleData, CompressedCustomDataThatDoesNotExpandIsKept) {
     FormatFree(&r, 0);
 }
 
+// Compressed custom data whose encoded header claims 4 GB: the library
+// refuses it, and the record keeps the bytes as they were decoded.
+TEST_F(ModuleData, CompressedCustomDataClaimingHugeSizesIsKeptAsRead) {
+    std::string encoded = "QYZ1";
+    encoded += std::string(8, '\xff');
+    encoded += std::string(193, 'x');
+    BuffData* text = nullptr;
+    ASSERT_EQ(QY_AllocBuffData(&text), 1);
+    ASSERT_EQ(QY_UUEncode(encoded.data(), static_cast<int32_t>(encoded.size()), text), 1);
+    std::string file = "BeginModuleData a\nFormatType 0\nBeginCustomModuleData\nCMVersion 1\nCMFlags 258\n"
+                       "CMLength 205\n" + std::string(text->Data, text->Used) + "EndCustomModuleData\nEndModuleData\n";
+    QY_FreeBuffData(&text);
+    DataFormat* r = ReadText(file);
+    ASSERT_NE(r, nullptr);
+    char* kept = nullptr;
+    uint32_t count = 0;
+    CustomBufferGet(r, &kept, &count);
+    EXPECT_EQ(std::string(kept ? kept : "", count), encoded);
+    FormatFree(&r, 0);
+}
+
 // Type codes without digits read as 0, as every number text does; a line
 // holding only a name and blanks does not split.
 TEST_F(ModuleData, EntryTypeCodesReadLeniently) {

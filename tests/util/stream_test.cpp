@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -278,6 +282,99 @@ TEST_F(StreamLibraryTest, CompressionRoundTrips) {
     ASSERT_NE(bbopen(&s), 0);
     ASSERT_NE(gStream.UncompressFromFile(path.c_str(), s), 0);
     EXPECT_EQ(s->Used, 5u);
+    bbclose(&s);
+    std::remove(path.c_str());
+}
+
+namespace {
+
+// An encoded file: "QYZ1", the two sizes the header claims, then the bytes.
+std::string EncodedFile(uint32_t count, uint32_t packedSize, const std::string& bytes) {
+    std::string text = "QYZ1";
+    for (uint32_t v : {count, packedSize})
+        for (int i = 0; i < 4; ++i) text += static_cast<char>((v >> (8 * i)) & 0xff);
+    return text + bytes;
+}
+
+// zlib data of `zeros` zero bytes, made a megabyte at a time.
+std::string PackedZeros(uint64_t zeros) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, Z_BEST_SPEED), Z_OK);
+    std::vector<unsigned char> in(1 << 20), out(1 << 16);
+    std::string packed;
+    for (uint64_t left = zeros;;) {
+        uint32_t n = static_cast<uint32_t>(left < in.size() ? left : in.size());
+        left -= n;
+        z.next_in = in.data();
+        z.avail_in = n;
+        int flush = left ? Z_NO_FLUSH : Z_FINISH;
+        int status;
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            status = deflate(&z, flush);
+            packed.append(reinterpret_cast<char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+        if (status == Z_STREAM_END) break;
+    }
+    deflateEnd(&z);
+    return packed;
+}
+
+// The most memory the decoder took beyond what the process held, in KB,
+// measured in a child so that nothing else counts.
+long DecodeGrowthKB(const std::string& path) {
+    pid_t child = fork();
+    if (child == 0) {
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        QYMemoryStream* s = nullptr;
+        FILE* f = std::fopen(path.c_str(), "rb");
+        int32_t rc = s || !bbopen(&s) || !f ? 1 : QY_DecodeData(s, f);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        long grown = after.ru_maxrss - before.ru_maxrss;
+        _exit(rc != 0 ? 255 : grown > 200 * 1024 ? 254 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// Sizes an encoded header claims are believed only within the file's bytes,
+// zlib's largest ratio and the library's ceiling: otherwise 0, nothing made.
+TEST_F(StreamLibraryTest, DecodingTrustsNoClaimedSize) {
+    std::string packed = PackedZeros(kStreamMaxExpanded + 1);
+    std::string exact = PackedZeros(4096);
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"packed size beyond the file", EncodedFile(0xffffffffu, 0xffffffffu, std::string(193, 'x'))},
+        {"packed size one beyond the file", EncodedFile(4096, static_cast<uint32_t>(exact.size() + 1), exact)},
+        {"expanded beyond zlib's ratio", EncodedFile(0xffffffffu, static_cast<uint32_t>(exact.size()), exact)},
+        {"expanded beyond the ceiling",
+         EncodedFile(kStreamMaxExpanded + 1, static_cast<uint32_t>(packed.size()), packed)},
+    };
+    std::string path = TempPath("hostile.bin");
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary) << c.file;
+        EXPECT_EQ(DecodeGrowthKB(path), 0) << c.what;
+        QYMemoryStream* s = nullptr;
+        ASSERT_NE(bbopen(&s), 0);
+        EXPECT_EQ(gStream.UncompressFromFile(path.c_str(), s), 0) << c.what;
+        EXPECT_EQ(s->Used, 0u) << c.what;
+        bbclose(&s);
+    }
+    // Within the bounds the same data decodes.
+    std::ofstream(path, std::ios::binary) << EncodedFile(4096, static_cast<uint32_t>(exact.size()), exact);
+    QYMemoryStream* s = nullptr;
+    ASSERT_NE(bbopen(&s), 0);
+    EXPECT_NE(gStream.UncompressFromFile(path.c_str(), s), 0);
+    EXPECT_EQ(s->Used, 4096u);
     bbclose(&s);
     std::remove(path.c_str());
 }
