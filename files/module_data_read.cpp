@@ -136,7 +136,11 @@ void ParseValue(FILE* file, char* line, int32_t* position, int32_t limit, Arg& a
             HostFreeBlock(block);  // no host reader: the motion lines stay as unknown lines
             break;
         }
-        ParseMotion(file, line, position, limit, 0, block);
+        if (!ParseMotion(file, line, position, limit, 0, block)) {
+            FreeKeyData(block);  // the host accepted no motion: nothing is kept
+            HostFreeBlock(block);
+            break;
+        }
         Set(a, block);
         break;
     }
@@ -251,14 +255,39 @@ bool SplitListHeader(const char* line, int64_t* count, char* name, size_t nameSi
     return true;
 }
 
+// Moves the entries read so far into a larger array from the host's
+// qyNewArg (the rest of its records stay as qyNewArg made them) and releases
+// the old one, as FormatFree would. False when out of memory: the list keeps
+// what it had.
+bool GrowEntries(FormatEntryList* list, int32_t read, int32_t capacity) {
+    Arg* grown = qyNewArg ? qyNewArg(capacity + 1) : nullptr;
+    if (!grown) return false;
+    if (read > 0) std::memcpy(grown, list->Entries, sizeof(Arg) * static_cast<size_t>(read));
+    HostFreeBlock(list->Entries);
+    list->Entries = grown;
+    return true;
+}
+
+// The next size of an entry array: double, but never beyond the count the
+// header claims nor beyond the entries the rest of the file can hold (each
+// takes a character and a line end, the last one perhaps no line end).
+int32_t NextCapacity(int32_t capacity, int32_t read, int64_t count, int32_t position, int32_t limit) {
+    int64_t next = capacity > 0 ? int64_t{capacity} * 2 : 1;
+    int64_t room = read + 1 + (int64_t{limit} - position + 1) / 2;
+    if (next > room) next = room;
+    if (next > count) next = count;
+    return static_cast<int32_t>(next);
+}
+
 // Reads the entries of one list; the line that ends it stays in `line`
 // (*pending 1) when it belongs to the body. 0 when out of memory or the file
-// ends (*ended 1).
+// ends (*ended 1). The entry array grows with the entries actually read, so
+// a count in a damaged file costs nothing it does not hold.
 bool ReadListEntries(FILE* file, char* line, int32_t* position, int32_t limit, FormatEntryList* list,
                      int64_t count, const Lookups& l, bool* pending, bool* ended) {
     *pending = false;
-    list->Entries = qyNewArg ? qyNewArg(static_cast<int32_t>(count + 1)) : nullptr;
-    if (!list->Entries) {
+    int32_t capacity = NextCapacity(0, 0, count, *position, limit);
+    if (!GrowEntries(list, 0, capacity)) {
         ReportOutOfMemory();
         return false;
     }
@@ -272,6 +301,13 @@ bool ReadListEntries(FILE* file, char* line, int32_t* position, int32_t limit, F
         if (EndsList(line)) {
             *pending = true;  // a short list: the next block line is read as such
             break;
+        }
+        if (read == capacity) {
+            capacity = NextCapacity(capacity, read, count, *position, limit);
+            if (!GrowEntries(list, read, capacity)) {
+                ReportOutOfMemory();
+                return false;
+            }
         }
         bool ok = ReadEntry(file, line, position, limit, list->Entries[read], l);
         list->Count = ++read;

@@ -265,6 +265,7 @@ void Host::Reset() {
     // Blocks of an earlier host are forgotten, not freed: their owner is gone.
     blocks_.Clear();
     allocations_ = 0;
+    liveBytes_ = peakBytes_ = 0;
     failAt_ = 0;
     symbols_.clear();
     platformSymbols_.clear();
@@ -350,16 +351,22 @@ void* Host::Alloc(uint64_t count, uint64_t size) {
     uint64_t bytes = count * size;
     if (size && bytes / size != count) return nullptr;
     void* block = std::calloc(1, bytes ? bytes : 1);
-    if (block) blocks_.Put(block, bytes);
+    if (block) {
+        blocks_.Put(block, bytes);
+        CountBytes(bytes, 0);
+    }
     return block;
 }
 
 void Host::Free(void* block) {
     if (!block) return;
-    if (!blocks_.Erase(block)) {
+    const uint64_t* known = blocks_.Find(block);
+    if (!known) {
         std::fprintf(stderr, "hostsim: HostFree of a block the host did not allocate\n");
         std::abort();
     }
+    CountBytes(0, *known);
+    blocks_.Erase(block);
     std::free(block);
 }
 
@@ -381,7 +388,13 @@ void* Host::Realloc(void* block, uint64_t size) {
     }
     if (size > old) std::memset(static_cast<char*>(grown) + old, 0, size - old);
     blocks_.Put(grown, size);
+    CountBytes(size, old);
     return grown;
+}
+
+void Host::CountBytes(uint64_t added, uint64_t released) {
+    liveBytes_ = liveBytes_ + added - released;
+    if (liveBytes_ > peakBytes_) peakBytes_ = liveBytes_;
 }
 
 void Host::AddSymbol(const std::string& name, void* address) { symbols_[name] = address; }

@@ -133,6 +133,11 @@ public:
     void Free(void* block);
     void* Realloc(void* block, uint64_t size);
     size_t LiveBlocks() const { return blocks_.Size(); }
+    // Bytes of the live blocks, and the most they came to since the last
+    // ResetPeakBytes() (or Reset()).
+    uint64_t LiveBytes() const { return liveBytes_; }
+    uint64_t PeakBytes() const { return peakBytes_; }
+    void ResetPeakBytes() { peakBytes_ = liveBytes_; }
     bool Owns(const void* block) const { return blocks_.Find(block) != nullptr; }
     // Fail the n-th allocation from now (1: the next one); 0 switches it off.
     void FailAllocation(int n) { failAt_ = n; }
@@ -222,8 +227,11 @@ public:
 
 private:
     void InstallCoreServices();
+    void CountBytes(uint64_t added, uint64_t released);
     BlockTable blocks_;
     uint64_t allocations_ = 0;
+    uint64_t liveBytes_ = 0;
+    uint64_t peakBytes_ = 0;
     int failAt_ = 0;
     std::map<std::string, void*> symbols_;
     std::map<std::string, void*> platformSymbols_;
