@@ -14,6 +14,7 @@
 #include "files/module_data.h"
 #include "files/module_data_lines.h"
 #include "files/module_data_numbers.h"
+#include "files/settings.h"
 #include "mode/host.h"
 #include "mode/host_names.h"
 
@@ -32,24 +33,31 @@ void ReleaseRecord(DataFormat* record) {
 }
 
 // One owner's block: asks for its settings and writes them when it gave any.
-void WriteModuleConfigData(FILE* file, ModeDescriptor* mode, HostExtension* extension) {
+// False when something the owner gave could not be saved (the box shown):
+// the file would lose it, so it must not replace the old one.
+bool WriteModuleConfigData(FILE* file, ModeDescriptor* mode, HostExtension* extension) {
     auto* record = static_cast<DataFormat*>(HostAllocBlock(1, sizeof(DataFormat)));
     if (!record) {
         ReportOutOfMemory();
-        return;
+        return false;
     }
     record->Tag = TAG_DATA_FORMAT;
     int64_t answer = 1;
+    gSettingsCollectFailed = false;
     if (mode && NotifyMode) answer = NotifyMode(record, mode, nullptr, kSettingsSlot, kCollectSettings);
     if (extension && NotifyExtension)
         answer = NotifyExtension(record, extension, nullptr, 0, kSettingsSlot, kCollectSettings);
-    if (answer == 0 && record->Lists) {
+    bool ok = !gSettingsCollectFailed;
+    gSettingsCollectFailed = false;
+    if (ok && answer == 0 && record->Lists) {
         const char* name = mode ? mode->Name : extension->Name;
         size_t size = mode ? sizeof mode->Name : sizeof extension->Name;
         std::string owner(name, strnlen(name, size));
-        WriteModuleData(file, record, mode ? "BeginModeConfigData" : "BeginExtensionConfigData", owner.c_str());
+        ok = WriteModuleData(file, record, mode ? "BeginModeConfigData" : "BeginExtensionConfigData",
+                             owner.c_str()) == 1;
     }
     ReleaseRecord(record);
+    return ok;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -164,15 +172,17 @@ int32_t SaveConfig(const char* path) {
     FILE* file = CreateTempBeside(target, temp);
     if (!file) return 0;
     std::fputs("QYCONFIG 3\n", file);
+    bool complete = true;
     if (gHost && gHost->ModeList) {
         std::fputs("\nBeginConfigSettings\n", file);
-        for (ModeDescriptor* mode = gHost->ModeList; mode; mode = mode->Next) WriteModuleConfigData(file, mode, nullptr);
+        for (ModeDescriptor* mode = gHost->ModeList; mode && complete; mode = mode->Next)
+            complete = WriteModuleConfigData(file, mode, nullptr);
         for (HostNode& chain : gHost->ExtensionLists)
-            for (auto* ext = static_cast<HostExtension*>(chain.Next); ext; ext = ext->Next)
-                WriteModuleConfigData(file, nullptr, ext);
+            for (auto* ext = static_cast<HostExtension*>(chain.Next); ext && complete; ext = ext->Next)
+                complete = WriteModuleConfigData(file, nullptr, ext);
         std::fputs("EndConfigSettings\n\n", file);
     }
-    bool ok = std::ferror(file) == 0;
+    bool ok = complete && std::ferror(file) == 0;
     ok = std::fflush(file) == 0 && ok;
     ok = fsync(fileno(file)) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;

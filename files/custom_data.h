@@ -35,6 +35,8 @@ BuffData* NewBuffDataFrom(const void* bytes, uint64_t count);
 
 // The custom block of a module-data body: written after the lists, read
 // from its "BeginCustomModuleData" line. The record is not changed by
-// writing; the reader returns 0 when the file ends inside the block.
-void WriteCustomModuleData(DataFormat* record, FILE* file);
+// writing, which gives 0 when the bytes could not be written (out of memory:
+// the box shown, the block left empty); the reader returns 0 when the file
+// ends inside the block.
+int32_t WriteCustomModuleData(DataFormat* record, FILE* file);
 int32_t ReadCustomModuleData(FILE* file, char* line, int32_t* position, int32_t limit, DataFormat* record);

@@ -6,6 +6,7 @@
 #include "files/custom_data_compress.h"
 #include "files/module_data_lines.h"
 #include "files/module_data_numbers.h"
+#include "mode/host.h"
 
 namespace {
 
@@ -15,11 +16,11 @@ void WriteBuff(FILE* file, const BuffData* buffer) {
 
 }  // namespace
 
-void WriteCustomModuleData(DataFormat* record, FILE* file) {
-    if (!record || !file) return;
+int32_t WriteCustomModuleData(DataFormat* record, FILE* file) {
+    if (!record || !file) return 1;
     BuffData* custom = record->Custom;
     uint32_t flags = record->CustomFlags;
-    if (!custom || flags == 0 || custom->Used == 0) return;
+    if (!custom || flags == 0 || custom->Used == 0) return 1;
     if (flags & CUSTOM_RAW) {
         // Raw wins over encoding; the flags written say so, or the reader
         // would try to decode the raw lines.
@@ -30,9 +31,9 @@ void WriteCustomModuleData(DataFormat* record, FILE* file) {
         char last = custom->Data[custom->Used - 1];
         if (last != '\n' && last != '\r') std::fputc('\n', file);
         std::fputs("customend\nEndCustomModuleData\n", file);
-        return;
+        return 1;
     }
-    if (!(flags & CUSTOM_UUENCODED)) return;
+    if (!(flags & CUSTOM_UUENCODED)) return 1;
     // The record keeps its bytes: compression works on a copy, and the flags
     // written say what was applied.
     BuffData* packed = nullptr;
@@ -52,9 +53,13 @@ void WriteCustomModuleData(DataFormat* record, FILE* file) {
         }
         QY_FreeBuffData(&text);
     }
-    if (!written) std::fputs("custombegin\ncustomend\n", file);
+    if (!written) {
+        std::fputs("custombegin\ncustomend\n", file);
+        ReportOutOfMemory();
+    }
     QY_FreeBuffData(&packed);
     std::fputs("EndCustomModuleData\n", file);
+    return written ? 1 : 0;
 }
 
 namespace {

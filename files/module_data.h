@@ -15,6 +15,7 @@ using FormatListWriter = int32_t (*)(FILE* file, FormatEntryList* list);
 // Writing.
 void WriteFormats(DataFormat* record, FILE* file, FormatListWriter writer);
 int32_t FormatSave2(FILE* file, FormatEntryList* list);
+// 1, or 0 when the record is null or its custom bytes could not be written.
 int32_t WriteModuleData(FILE* file, DataFormat* record, const char* keyword, const char* name);
 int32_t WriteModuleFile(const char* path, DataFormat* record, const char* keyword, const char* name, int32_t mode);
 

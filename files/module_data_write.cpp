@@ -158,12 +158,19 @@ int32_t FormatSave2(FILE* file, FormatEntryList* list) {
     return 1;
 }
 
-void WriteFormats(DataFormat* record, FILE* file, FormatListWriter writer) {
-    if (!record || !file) return;
+namespace {
+
+// The lists and the custom block; 0 when the custom bytes were lost.
+int32_t WriteRecordBody(DataFormat* record, FILE* file, FormatListWriter writer) {
+    if (!record || !file) return 1;
     if (writer)
         for (FormatEntryList* list = record->Lists; list; list = list->Next) writer(file, list);
-    WriteCustomModuleData(record, file);
+    return WriteCustomModuleData(record, file);
 }
+
+}  // namespace
+
+void WriteFormats(DataFormat* record, FILE* file, FormatListWriter writer) { WriteRecordBody(record, file, writer); }
 
 int32_t WriteModuleData(FILE* file, DataFormat* record, const char* keyword, const char* name) {
     if (!file) return 0;
@@ -180,10 +187,11 @@ int32_t WriteModuleData(FILE* file, DataFormat* record, const char* keyword, con
         return 0;
     }
     std::fputs("\tFormatType 0\n", file);
-    WriteFormats(record, file, FormatSave2);
+    // A block whose custom bytes were lost is written but reported as failed.
+    int32_t complete = WriteRecordBody(record, file, FormatSave2);
     if (qyDataFormatClear) qyDataFormatClear(record, 0);
     std::fputs("EndModuleData\n", file);
-    return 1;
+    return complete;
 }
 
 int32_t WriteModuleFile(const char* path, DataFormat* record, const char* keyword, const char* name, int32_t mode) {

@@ -113,21 +113,34 @@ void FormatAscTime(std::time_t when, char out[32]) {
                   t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 1900 + t.tm_year);
 }
 
-void CollectModeSettings(DataFormat* record) {
-    if (!record || !fglob || !gHost) return;
+bool gSettingsCollectFailed = false;
+
+bool CollectModeSettings(DataFormat* record) {
+    if (!record || !fglob || !gHost) return true;
     ModeGlobals& g = *fglob;
-    if (Arg* e = NewList(record, "RecentFiles", RECENT_FILE_COUNT))
+    // A list the host could not make would be missing from the file: the
+    // caller must not save it as if it were complete.
+    bool complete = true;
+    auto list = [&](const char* name, int32_t count) {
+        Arg* e = complete ? NewList(record, name, count) : nullptr;
+        if (!e && complete) {
+            complete = false;
+            ReportOutOfMemory();
+        }
+        return e;
+    };
+    if (Arg* e = list("RecentFiles", RECENT_FILE_COUNT))
         for (int i = 0; i < RECENT_FILE_COUNT; ++i) SetText(e[i], "File", RecentFilePath(RecentFileTable[i]));
     int32_t paths = g.SearchPathCount > SEARCH_PATH_SLOTS ? SEARCH_PATH_SLOTS : g.SearchPathCount;
     if (paths >= 1)
-        if (Arg* e = NewList(record, "SearchPaths", paths))
+        if (Arg* e = list("SearchPaths", paths))
             for (int i = 0; i < paths; ++i) SetText(e[i], "Path", g.SearchPaths[i]);
-    if (Arg* e = NewList(record, "MessageHistory", 2)) {
+    if (Arg* e = list("MessageHistory", 2)) {
         SetText(e[0], "MessagePath", g.MessagePath[0] ? g.MessagePath : nullptr);
         SetInt(e[1], "MessageSave", static_cast<int32_t>(g.MessageSave));
     }
     int32_t count = g.ScriptDebugDump ? 19 : 18;
-    if (Arg* e = NewList(record, "MiscSettings", count)) {
+    if (Arg* e = list("MiscSettings", count)) {
         int i = 0;
         for (const MiscKey& k : kMiscKeys) {
             Arg& a = e[i];
@@ -150,6 +163,7 @@ void CollectModeSettings(DataFormat* record) {
             ++i;
         }
     }
+    return complete;
 }
 
 int32_t ApplyRecentFiles(FormatEntryList* list) {

@@ -4,8 +4,12 @@
 #include <ctime>
 #include "host/data_format.h"
 
-// Adds the lists RecentFiles, SearchPaths, MessageHistory and MiscSettings.
-void CollectModeSettings(DataFormat* record);
+// Adds the lists RecentFiles, SearchPaths, MessageHistory and MiscSettings;
+// false (the out-of-memory box shown) when a list could not be made.
+bool CollectModeSettings(DataFormat* record);
+// Set by the mode's handler when collecting its settings failed; the
+// configuration writer clears it before asking and fails the save after.
+extern bool gSettingsCollectFailed;
 // Applies every list of the record whose name it knows.
 void ApplyModeSettings(DataFormat* record);
 

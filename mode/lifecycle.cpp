@@ -250,7 +250,8 @@ int64_t ModeMessageHandler(void* context, void* item, uint64_t code) {
             break;
         }
         case MODE_COLLECT_SETTINGS:
-            if (context) CollectModeSettings(static_cast<DataFormat*>(context));
+            // The answer means "nothing to save"; a failure is recorded apart.
+            if (context && !CollectModeSettings(static_cast<DataFormat*>(context))) gSettingsCollectFailed = true;
             break;
         case MODE_CURRENT_ITEM_CHANGED: ShowCurrentItemName(); break;
         case MODE_RECOMPILE_ALL: RecompileAll(COMPILE_ALL); break;

@@ -18,6 +18,14 @@ protected:
         std::snprintf(host.iface->ProjectDirectory, 1024, "/proj");
         SettingsClock = [] { return std::time_t{0}; };
     }
+    int FilesInDir() const {
+        DIR* d = opendir(dir.c_str());
+        int entries = 0;
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.' || std::strlen(e->d_name) > 2) ++entries;
+        closedir(d);
+        return entries;
+    }
     size_t HandBacks(const std::string& prefix) const {
         size_t n = 0;
         for (const std::string& c : host.calls)
@@ -282,15 +290,45 @@ TEST_F(Config, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(SaveConfig(dir.c_str()), 0);  // a folder cannot be replaced
     // Writes that fail part way (a file size limit) leave the old file.
     signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{200, 200};
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limit{200, old.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     EXPECT_EQ(SaveConfig(Path("a.cfg").c_str()), 0);
+    setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(ReadFile(Path("a.cfg")), "QYCONFIG 3\nold\n");
-    // No temporary file is left behind.
-    DIR* d = opendir(dir.c_str());
-    int entries = 0;
-    while (dirent* e = readdir(d))
-        if (e->d_name[0] != '.' || std::strlen(e->d_name) > 2) ++entries;
-    closedir(d);
-    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(FilesInDir(), 1);  // no temporary file is left behind
+}
+
+// Every allocation of a save failed in turn, with the mode the only owner:
+// either the whole file is written, or the save fails with the box shown
+// and the old file stays byte for byte.
+TEST_F(Config, SaveThatLosesSettingsFails) {
+    std::snprintf(fglob->SearchPaths[0], 1024, "/search/one");
+    fglob->SearchPathCount = 1;
+    ASSERT_EQ(host.modes.size(), 1u);
+    uint64_t start = host.AllocationCount();
+    ASSERT_EQ(SaveConfig(Path("ref.cfg").c_str()), 1);
+    uint64_t total = host.AllocationCount() - start;
+    const std::string complete = ReadFile(Path("ref.cfg"));
+    std::remove(Path("ref.cfg").c_str());
+    const std::string old = "QYCONFIG 3\nold\n";
+    int failed = 0;
+    for (uint64_t n = 1; n <= total; ++n) {
+        WriteFile(Path("a.cfg"), old);
+        host.boxes.clear();
+        host.FailAllocation(static_cast<int>(n));
+        int32_t result = SaveConfig(Path("a.cfg").c_str());
+        host.FailAllocation(0);
+        if (result == 1) {
+            EXPECT_EQ(ReadFile(Path("a.cfg")), complete) << "allocation " << n;
+        } else {
+            ++failed;
+            EXPECT_EQ(ReadFile(Path("a.cfg")), old) << "allocation " << n;
+            ASSERT_EQ(host.boxes.size(), 1u) << "allocation " << n;
+            EXPECT_NE(host.boxes[0].find("There isn't enough memory available"), std::string::npos) << host.boxes[0];
+        }
+        EXPECT_EQ(FilesInDir(), 1) << "allocation " << n;
+    }
+    EXPECT_GE(failed, 5);  // the record and each of the four lists
 }
