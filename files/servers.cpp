@@ -4,6 +4,7 @@
 #include <cstring>
 #include "host/object_record.h"
 #include "mode/host.h"
+#include "mode/info_history.h"
 #include "platform/platform.h"
 
 FileIOServerTable* gFileServerTable = nullptr;
@@ -53,7 +54,12 @@ FileIOServer* MakeRecord(HostInterface* host, FileIOServerTable* table, const Di
     record->Globals = fglob;
     std::strncpy(record->FileName, fileName.c_str(), SERVER_FILE_NAME_SIZE - 1);
     init(host, record);
-    // Other code points at the name; a server may leave it unterminated.
+    // The links are the mode's: a server that wrote them could make every
+    // later walk loop, crash or release records the mode never made. Other
+    // code points at the name; a server may leave it unterminated.
+    record->Next = nullptr;
+    record->Prev = last;
+    last->Next = record;
     record->Name[SERVER_NAME_SIZE - 1] = '\0';
     ChainCount(table, dir.Import)++;
     return record;
@@ -66,6 +72,13 @@ void LoadServers(HostInterface* host, FileIOServerTable* table, const Direction&
     while (last->Next) last = last->Next;
 
     const std::string folder = ServerFolder(host);
+    if (folder.empty()) {
+        // Said once, for both directions.
+        if (dir.Import && gHost)
+            InfoHistoryAddLine(gHost->InfoHistoryList,
+                               "Servers not loaded: the application folder is not an absolute path", 0, 0);
+        return;
+    }
     for (const std::string& fileName : gLibraries->List(folder, kServerLibrarySuffix)) {
         void* library = gLibraries->Load(folder + fileName);
         if (!library) continue;
@@ -153,11 +166,8 @@ void FreeFileServerTable() {
 }
 
 std::string ServerFolder(const HostInterface* host) {
-    std::string folder = host ? std::string(host->ApplicationDirectory,
-                                            strnlen(host->ApplicationDirectory, sizeof host->ApplicationDirectory))
-                              : std::string();
-    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-    return folder + "modules/Modes/File/IO/";
+    std::string folder = AbsoluteApplicationFolder(host);
+    return folder.empty() ? folder : folder + "modules/Modes/File/IO/";
 }
 
 void LoadFileImportServers(HostInterface* host, FileIOServerTable* table) { LoadServers(host, table, kImport); }

@@ -44,7 +44,8 @@ public:
 void SetServerLibraries(ServerLibraries* libraries);
 ServerLibraries& CurrentServerLibraries();
 
-// The IO folder under the host's application folder, ending in '/'.
+// The IO folder under the host's application folder, ending in '/'; empty
+// when that folder is not an absolute path (then no server is loaded).
 std::string ServerFolder(const HostInterface* host);
 constexpr const char* kServerLibrarySuffix = ".so";
 

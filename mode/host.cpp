@@ -72,3 +72,11 @@ void ReportOutOfMemory() {
     if (cv && cv[2])
         reinterpret_cast<ErrorBox>(cv[2])("There isn't enough memory available", "to perform this operation!");
 }
+
+std::string AbsoluteApplicationFolder(const HostInterface* host) {
+    if (!host) return {};
+    std::string dir(host->ApplicationDirectory, strnlen(host->ApplicationDirectory, sizeof host->ApplicationDirectory));
+    if (dir.empty() || dir[0] != '/') return {};
+    if (dir.back() != '/' && dir.back() != '\\') dir += '/';
+    return dir;
+}

@@ -2,6 +2,7 @@
 // allocator. Every folder reaches the host through these.
 #pragma once
 #include <cstdint>
+#include <string>
 #include "host/host_interface.h"
 
 struct ModeGlobals;
@@ -21,3 +22,8 @@ void ShowHostMessage(const char* text);
 // The host's two-line error box "There isn't enough memory available" /
 // "to perform this operation!".
 void ReportOutOfMemory();
+
+// The host's application folder ending in a separator, or empty when it is
+// not an absolute path: libraries are loaded only from there, never from a
+// folder relative to the current one (the user's content).
+std::string AbsoluteApplicationFolder(const HostInterface* host);

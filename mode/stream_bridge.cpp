@@ -7,14 +7,8 @@
 StreamEntries gStream;
 
 std::string StreamLibraryPath() {
-    if (!gHost) return {};
-    // The current directory is the user's content folder: a library found
-    // relative to it could be anyone's. Only an absolute application folder
-    // is used.
-    std::string dir(gHost->ApplicationDirectory, strnlen(gHost->ApplicationDirectory, sizeof gHost->ApplicationDirectory));
-    if (dir.empty() || dir[0] != '/') return {};
-    if (dir.back() != '/' && dir.back() != '\\') dir += '/';
-    return dir + kStreamLibraryPath;
+    std::string dir = AbsoluteApplicationFolder(gHost);
+    return dir.empty() ? dir : dir + kStreamLibraryPath;
 }
 
 void BindStreamLibrary() {

@@ -1,6 +1,7 @@
 // Loading the IO folder's libraries into the chains, the name look-ups and
 // the shutdown, through the in-memory libraries.
 #include "host/object_record.h"
+#include "mode/info_history.h"
 #include "servers_fixture.h"
 
 namespace {
@@ -223,6 +224,59 @@ TEST_F(LoaderTest, OutOfMemoryStopsTheDirection) {
     EXPECT_EQ(fake.files["b.so"].releases, 1);
     EXPECT_EQ(fake.files["c.so"].loads, 0);
     EXPECT_EQ(host.boxes.size(), 1u);
+}
+
+// A server's init that writes its record's links: a loop, garbage, or a
+// chain of records the mode never made.
+FileIOServer gForeign{};
+int32_t InitLooping(HostInterface* h, FileIOServer* record) {
+    InitNamed<1>(h, record);
+    record->Next = record;
+    return 0;
+}
+int32_t InitGarbage(HostInterface* h, FileIOServer* record) {
+    InitNamed<2>(h, record);
+    record->Next = reinterpret_cast<FileIOServer*>(uintptr_t{0x10});
+    record->Prev = reinterpret_cast<FileIOServer*>(uintptr_t{0x20});
+    return 0;
+}
+int32_t InitForeign(HostInterface* h, FileIOServer* record) {
+    InitNamed<3>(h, record);
+    record->Next = &gForeign;
+    return 0;
+}
+
+TEST_F(LoaderTest, ServersCannotRewriteTheChain) {
+    fake.files["a.so"].symbols = {{"InitFileImport", Fn(&InitLooping)}};
+    fake.files["b.so"].symbols = {{"InitFileImport", Fn(&InitGarbage)}};
+    fake.files["c.so"].symbols = {{"InitFileImport", Fn(&InitForeign)}};
+    LoadFileImportServers(gHost, gFileServerTable);
+    EXPECT_EQ(Chain(true), (std::vector<std::string>{"a.so:server1", "b.so:server2", "c.so:server3"}));
+    EXPECT_EQ(gFileServerTable->ImportHead.Next->Prev, &gFileServerTable->ImportHead);
+    BuildFileFilters(gFileServerTable);
+    UnloadFileServers(gHost, gFileServerTable);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"shutdown1", "release a.so", "shutdown2", "release b.so",
+                                                 "shutdown3", "release c.so"}));
+}
+
+// Without an absolute application folder no library is even listed: the IO
+// folder would be the current one's, the user's content.
+TEST_F(LoaderTest, NoServersWithoutAnAbsoluteApplicationFolder) {
+    host.iface->InfoHistoryList = static_cast<InfoHistory*>(HostAllocBlock(1, sizeof(InfoHistory)));
+    fake.files["a.so"].symbols = {{"InitFileImport", Fn(&InitNamed<1>)}, {"InitFileExport", Fn(&InitNamed<101>)}};
+    for (const char* folder : {"", "app/", "./", "modules\\"}) {
+        std::snprintf(host.iface->ApplicationDirectory, sizeof host.iface->ApplicationDirectory, "%s", folder);
+        fake.folderAsked = "(not asked)";
+        Load();
+        EXPECT_EQ(fake.folderAsked, "(not asked)") << folder;
+        EXPECT_EQ(gFileServerTable->ImportHead.Next, nullptr) << folder;
+        EXPECT_EQ(gFileServerTable->ExportHead.Next, nullptr) << folder;
+        EXPECT_EQ(fake.files["a.so"].loads, 0) << folder;
+    }
+    InfoHistory* history = host.iface->InfoHistoryList;
+    ASSERT_EQ(history->Count, 4u);
+    EXPECT_STREQ(history->Lines[0]->Text, "Servers not loaded: the application folder is not an absolute path");
+    FreeInfoHistory(history);
 }
 
 void* AnswerA(const char* name) { return std::strcmp(name, "Shared") == 0 ? (void*)"A" : nullptr; }
