@@ -137,19 +137,31 @@ int32_t FindRename(std::string_view name, std::string_view* out, RenameTable tab
     return 0;
 }
 
+bool IsNameToken(std::string_view name) {
+    if (name.empty() || !IsNameStart(name[0])) return false;
+    for (char c : name)
+        if (!IsNameStart(c) && !IsDigit(c)) return false;
+    return true;
+}
+
 namespace {
 
 // Builds the rewritten text from the runs; false when it would exceed the
-// text limit.
+// text limit, or when a new name is no name token (*unwritable names it):
+// spliced in, it would read as other tokens and change what the text means.
 bool BuildRewrite(std::string_view t, const std::vector<NameSpan>& runs, RenameTable table, int32_t count,
-                  std::string& out) {
+                  std::string& out, std::string_view* unwritable) {
     out.clear();
     size_t from = 0;
     for (const NameSpan& r : runs) {
         if (r.Start < from || r.Start + r.Length > t.size()) return false;
         out.append(t.substr(from, r.Start - from));
         std::string_view renamed;
-        FindRename(t.substr(r.Start, r.Length), &renamed, table, count);
+        if (FindRename(t.substr(r.Start, r.Length), &renamed, table, count) && !IsNameToken(renamed)) {
+            if (unwritable) *unwritable = renamed;
+            out.clear();
+            return false;
+        }
         out.append(renamed);
         from = r.Start + r.Length;
         if (out.size() > kRenameMaxText) return false;
@@ -196,10 +208,11 @@ int32_t MakeTokenList(const char* text, NameRun** list, int32_t* position, int32
 
 }  // namespace
 
-bool RewriteNames(std::string_view text, bool bracketNames, RenameTable table, int32_t count, std::string& out) {
+bool RewriteNames(std::string_view text, bool bracketNames, RenameTable table, int32_t count, std::string& out,
+                  std::string_view* unwritable) {
     std::vector<NameSpan> runs;
     if (!ScanNameRuns(text, bracketNames, runs) || runs.empty()) return false;
-    if (!BuildRewrite(text, runs, table, count, out)) return false;
+    if (!BuildRewrite(text, runs, table, count, out, unwritable)) return false;
     return out != text;
 }
 
@@ -219,7 +232,7 @@ int32_t ReplaceTokens(const char* text, NameRun* list, RenameTable table, int32_
     std::vector<NameSpan> runs;
     for (NameRun* r = list; r; r = r->Next) runs.push_back({r->Start, r->Length});
     std::string result;
-    if (!BuildRewrite(t, runs, table, count, result)) return 0;
+    if (!BuildRewrite(t, runs, table, count, result, nullptr)) return 0;
     std::memcpy(out, result.data(), result.size());
     out[result.size()] = 0;
     return 1;

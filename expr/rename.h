@@ -33,7 +33,8 @@ using RenameTable = void* const*;
 int32_t CreateTokenList(const char* text, NameRun** list, int32_t* position, int32_t length, int32_t* count);
 int32_t CreateBracketTokenList(const char* text, NameRun** list, int32_t* position, int32_t length, int32_t* count);
 // Writes the rewritten text into out (kRenameBufferSize bytes); out stays
-// empty without a list or when the result would not fit. Returns 1 when out
+// empty without a list, when the result would not fit or when a new name is
+// no name token. Returns 1 when out
 // holds a text.
 int32_t ReplaceTokens(const char* text, NameRun* list, RenameTable table, int32_t count, char* out);
 void DestroyTokenList(NameRun** list);
@@ -55,5 +56,12 @@ struct NameSpan {
 bool ScanNameRuns(std::string_view text, bool bracketNames, std::vector<NameSpan>& runs);
 
 // The text with every run renamed through the table; false (and the text to be
-// left unchanged) when it holds no run, breaks a limit or nothing changed.
-bool RewriteNames(std::string_view text, bool bracketNames, RenameTable table, int32_t count, std::string& out);
+// left unchanged) when it holds no run, breaks a limit or nothing changed, or
+// when a run would take a new name that is no name token (*unwritable is set
+// to that name).
+bool RewriteNames(std::string_view text, bool bracketNames, RenameTable table, int32_t count, std::string& out,
+                  std::string_view* unwritable = nullptr);
+
+// One name token of the expression language: a letter or '_', then letters,
+// digits and '_'. Only such a name can be written into an expression.
+bool IsNameToken(std::string_view name);

@@ -11,6 +11,7 @@
 #include "host/variable.h"
 #include "mode/host.h"
 #include "mode/host_names.h"
+#include "mode/info_history.h"
 #include "objects/objects.h"
 
 namespace {
@@ -24,12 +25,25 @@ void WalkVariables(Variable* first, F&& visit) {
     }
 }
 
+// A text that would take a name it cannot hold stays as it was; compiled
+// again, it reports the old name's failed look-up as usual.
+void ReportUnwritableRename(Variable* v, std::string_view name) {
+    std::string line = "Expression of '" + std::string(v->Name ? v->Name : "") + "' not renamed: '" +
+                       std::string(name) + "' cannot be written in an expression";
+    if (gHost) InfoHistoryAddLine(gHost->InfoHistoryList, line.c_str(), 0, 0);
+    CompileExpression(v);
+}
+
 void RewriteExpressions(Variable* first, int32_t count, RenameEntry** table, bool bracketNames) {
     std::string rewritten;
     WalkVariables(first, [&](Variable* v) {
         if (!v->Expression) return;
-        if (!RewriteNames(v->Expression, bracketNames, reinterpret_cast<RenameTable>(table), count, rewritten))
+        std::string_view unwritable;
+        if (!RewriteNames(v->Expression, bracketNames, reinterpret_cast<RenameTable>(table), count, rewritten,
+                          &unwritable)) {
+            if (unwritable.data()) ReportUnwritableRename(v, unwritable);
             return;
+        }
         char* copy = HostStrDup(rewritten.c_str());
         if (!copy) {
             ReportOutOfMemory();  // the text stays as it was

@@ -117,6 +117,41 @@ TEST_F(HostsimEval, BracketReadsFollowRenamesAndDeletes) {
     EXPECT_EQ(Last("vars"), "x: error 1: Item 'Crate', in bracket expression, does not exist    <- [Crate:xpos] * 2");
 }
 
+// A new name that is not one name token is never spliced into a text: the
+// text stays, the variable reports the old name's look-up, the history says
+// why. Plain names are written as before.
+TEST_F(HostsimEval, RenamesThatCannotBeWrittenLeaveTextsAlone) {
+    struct Case {
+        const char* name;
+        bool written;
+    } cases[] = {
+        {"Other:ypos]*1000+[Other", false}, {"B]", false}, {"C:d", false},  {"[D", false},
+        {"9lives", false},                  {"a.b", false}, {"x-y", false}, {"E@1", false},
+        {"Crate_2", true},                  {"_x", true},
+    };
+    Run("add null Other");
+    Run("channel Other 0 5 6 7");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string item = "A" + std::to_string(n++);
+        Run("add null " + item);
+        Run("var x = [" + item + ":xpos] + 1");
+        Run("rename " + item + " " + c.name);
+        std::string history = Last("history");
+        std::string vars = Last("vars");
+        if (c.written) {
+            EXPECT_EQ(vars, "x = double 1    <- [" + std::string(c.name) + ":xpos] + 1");
+            EXPECT_EQ(history.find(std::string("'") + c.name + "'"), std::string::npos) << history;
+        } else {
+            EXPECT_EQ(vars, "x: error 1: Item '" + item + "', in bracket expression, does not exist    <- [" + item +
+                                ":xpos] + 1");
+            EXPECT_EQ(history, "[0] Expression of 'x' not renamed: '" + std::string(c.name) +
+                                   "' cannot be written in an expression");
+        }
+    }
+}
+
 }  // namespace
 
 #include "expr/upkeep.h"
