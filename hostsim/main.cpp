@@ -77,14 +77,16 @@ void ReportMissingNames(sim::Host& host) {
 void Usage(FILE* out) {
     std::fprintf(out,
                  "usage: hostsim [--app DIR] [--content DIR] [--without NAME]... [--host-name TEXT]\n"
-                 "               [-e \"COMMAND\"]... [SESSION-FILE]...\n"
+                 "               [--fail-alloc N] [--count-alloc] [-e \"COMMAND\"]... [SESSION-FILE]...\n"
                  "Loads the mode from DIR/modules/Modes/File/filemode.so (DIR defaults to ../app\n"
                  "beside the program), starts it, runs each command (session files: one per line,\n"
                  "blank lines and lines starting with # skipped; double quotes group an argument)\n"
                  "and shuts the mode down after the last. --content DIR: the folder dr(\"Content\")\n"
                  "answers (without it the host has no content folder). --without NAME: the host\n"
                  "lacks that host or platform symbol. --host-name TEXT: the host offers\n"
-                 "corvane_host_name with TEXT (a connected host).\n"
+                 "corvane_host_name with TEXT (a connected host). --fail-alloc N: the N-th host\n"
+                 "allocation from start-up fails (every other one succeeds). --count-alloc: prints\n"
+                 "\"allocations: N\" (the host allocations made) after shutdown.\n"
                  "Exit status: 0 every command ran, 1 unknown command or bad argument, 2 the mode\n"
                  "library cannot be loaded.\n\ncommands:\n");
     for (const auto& [name, command] : sim::Commands()) std::fprintf(out, "  %s\n", command.usage.c_str());
@@ -164,8 +166,19 @@ int RunLine(sim::Host& host, const std::string& raw) {
 
 }  // namespace
 
+// A whole number from 1 up, as the allocation counter counts.
+bool ParseAllocationNumber(const char* text, int& n) {
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (end == text || *end || v < 1 || v > INT_MAX) return false;
+    n = static_cast<int>(v);
+    return true;
+}
+
 int main(int argc, char** argv) {
     std::string app;
+    int failAt = 0;
+    bool countAllocations = false;
     std::optional<std::string> content;  // what dr("Content") answers
     std::optional<std::string> hostName;  // corvane_host_name
     std::vector<std::string> without;
@@ -184,6 +197,13 @@ int main(int argc, char** argv) {
             without.push_back(argv[++i]);
         } else if (a == "--host-name" && i + 1 < argc) {
             hostName = argv[++i];
+        } else if (a == "--fail-alloc" && i + 1 < argc) {
+            if (!ParseAllocationNumber(argv[++i], failAt)) {
+                std::fprintf(stderr, "hostsim: --fail-alloc takes a whole number from 1: %s\n", argv[i]);
+                return 1;
+            }
+        } else if (a == "--count-alloc") {
+            countAllocations = true;
         } else if (a == "-e" && i + 1 < argc) {
             inputs.push_back({true, argv[++i]});
         } else if (!a.empty() && a[0] == '-') {
@@ -215,6 +235,7 @@ int main(int argc, char** argv) {
     for (const std::string& name : without) host.without.insert(name);
     if (hostName) sim::title::SetHostName(*hostName);
     host.echo = true;
+    host.FailAllocation(failAt);  // counted from here: start-up comes next
     sim::ModeLibrary lib;
     if (!host.LoadModeLibrary(host.ModeLibraryPath(), lib)) {
         std::fprintf(stderr, "hostsim: cannot load the mode: %s\n", lib.error.c_str());
@@ -222,8 +243,16 @@ int main(int argc, char** argv) {
     }
     sim::trace::SetModeLibrary(reinterpret_cast<const void*>(lib.init));
     ReportMissingNames(host);
+    auto report = [&] {
+        if (countAllocations) std::printf("allocations: %llu\n", static_cast<unsigned long long>(host.AllocationCount()));
+        std::fflush(stdout);
+    };
     if (!host.StartMode(lib.init, lib.initFunction)) {
         std::fprintf(stderr, "hostsim: the mode did not start\n");
+        // What a failed start took must be back all the same.
+        host.Close();
+        host.Print("host blocks left: " + std::to_string(host.LiveBlocks()));
+        report();
         return 2;
     }
     // The host loads and compiles every script once the mode has started.
@@ -235,6 +264,6 @@ int main(int argc, char** argv) {
         host.ShutdownMode();
         host.Close();
     }
-    std::fflush(stdout);
+    report();
     return status;
 }

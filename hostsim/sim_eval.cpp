@@ -138,6 +138,8 @@ struct Event {
     }
 };
 
+// A variable of the host's with copies of the name and the text; NULL, with
+// nothing left behind, when the host's memory runs out.
 Variable* NewVariable(sim::Host& host, const std::string& name, const std::string& text) {
     using NewFn = Variable* (*)(int64_t);
     auto make = reinterpret_cast<NewFn>(host.Lookup("qyNewVariable"));
@@ -145,11 +147,17 @@ Variable* NewVariable(sim::Host& host, const std::string& name, const std::strin
     if (!v) return nullptr;
     auto copy = [&](const std::string& s) {
         auto* t = static_cast<char*>(host.Alloc(1, s.size() + 1));
-        std::memcpy(t, s.c_str(), s.size() + 1);
+        if (t) std::memcpy(t, s.c_str(), s.size() + 1);
         return t;
     };
     if (!name.empty()) v->Name = copy(name);
     v->Expression = copy(text);
+    if (!v->Expression || (!name.empty() && !v->Name)) {
+        host.Free(v->Name);
+        host.Free(v->Expression);
+        host.Free(v);
+        return nullptr;
+    }
     return v;
 }
 

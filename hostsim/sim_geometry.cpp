@@ -242,8 +242,11 @@ SIM_COMMAND("grid", "grid NAME W H        a geometric object of W x H quads afte
         host.Print("grid: the mode is not running");
         return 1;
     }
+    auto release = Published<void (*)(ObjectRecord**)>(host, "QY_FreeObject");
     ObjectRecord* object = nullptr;
     if (!create(&object, args[0].c_str()) || !object) {
+        // A failed create may leave the object it made: it is not the scene's.
+        if (object && release) release(&object);
         host.Print("grid: no object made");
         return 1;
     }

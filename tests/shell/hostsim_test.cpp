@@ -57,3 +57,47 @@ TEST(Hostsim, ExitStatusTellsWhatWentWrong) {
     for (const char* word : {"lookup", "published", "globals", "history", "answer", "batch", "shutdown"})
         EXPECT_NE(help.out.find(std::string("  ") + word), std::string::npos) << word;
 }
+
+namespace {
+
+// Both output streams of a run, and the allocations it counted.
+HostsimRun HostsimAll(const std::string& arguments) { return Hostsim(arguments + " 2>&1"); }
+
+uint64_t AllocationsOf(const std::string& arguments) {
+    HostsimRun run = Hostsim("--count-alloc " + arguments);
+    size_t at = run.out.rfind("allocations: ");
+    return at == std::string::npos ? 0 : std::stoull(run.out.substr(at + 13));
+}
+
+}  // namespace
+
+TEST(Hostsim, CountsAndFailsHostAllocations) {
+    HostsimRun run = Hostsim("--count-alloc -e 'lookup fglob' -e shutdown");
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.out.rfind("fglob: found\nhost blocks left: 0\nallocations: ", 0), 0u) << run.out;
+    // The first allocation is the mode's global block: it does not start.
+    run = Hostsim("--fail-alloc 1 --count-alloc -e shutdown");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out,
+              "box [Error] There isn't enough memory available | to perform this operation!\n"
+              "host blocks left: 0\nallocations: 1\n");
+    for (const char* bad : {"0", "-3", "x", "2x"}) EXPECT_EQ(Hostsim(std::string("--fail-alloc ") + bad).status, 1) << bad;
+}
+
+// Every allocation after start-up of a session that builds a grid and
+// computes expressions failed in turn: the stand-in host neither crashes nor
+// keeps what a failed step made.
+TEST(Hostsim, CommandsSurviveEachFailedAllocation) {
+    const std::string commands = "-e 'grid Floor 2 2' -e 'var y = 2 * 3' -e 'eval [Floor:xpos] + 1' -e shutdown";
+    uint64_t startUp = AllocationsOf("-e shutdown");
+    uint64_t total = AllocationsOf(commands);
+    ASSERT_GT(startUp, 100u);
+    ASSERT_GT(total, startUp + 20);
+    for (uint64_t n = startUp - 10; n <= total; ++n) {
+        HostsimRun run = HostsimAll("--fail-alloc " + std::to_string(n) + " " + commands);
+        EXPECT_GE(run.status, 0) << n;
+        EXPECT_LE(run.status, 2) << n;
+        EXPECT_EQ(run.out.find("runtime error"), std::string::npos) << n << run.out;
+        EXPECT_NE(run.out.find("host blocks left: 0\n"), std::string::npos) << n << run.out;
+    }
+}
