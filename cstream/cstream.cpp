@@ -168,7 +168,7 @@ int32_t GetString(Target t, char* buffer, int32_t size) {
 
 // Elements are little-endian in the stream; on a big-endian machine each
 // is reversed on its way.
-void ReverseElements(uint8_t* bytes, int32_t count, int32_t elementSize) {
+[[maybe_unused]] void ReverseElements(uint8_t* bytes, int32_t count, int32_t elementSize) {
     for (int32_t i = 0; elementSize > 1 && i + elementSize <= count; i += elementSize)
         std::reverse(bytes + i, bytes + i + elementSize);
 }
