@@ -32,10 +32,16 @@ inline int64_t WalkRecord(DataFormat* record, uint64_t) {
     return sum == SIZE_MAX ? 1 : 0;
 }
 
-inline void StartModeWithScene() {
+// A fresh stand-in host with the mode started.
+inline void StartMode() {
     sim::Host& host = sim::Host::Get();
     host.Reset();
     if (!host.StartMode(&InitMode)) std::abort();
+}
+
+inline void StartModeWithScene() {
+    StartMode();
+    sim::Host& host = sim::Host::Get();
     ObjectRecord* box = sim::AddSceneItem(host, "Box", {"Flicker"});
     sim::AddSceneItem(host, "Cam");
     if (ObjectRecord* child = sim::AddSceneItem(host, "Wheel")) {

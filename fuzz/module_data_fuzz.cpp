@@ -5,13 +5,12 @@
 #include <cstdlib>
 #include "files/module_data.h"
 #include "files/module_data_lines.h"
+#include "fuzz/fuzz_scene.h"
 #include "hostsim/sim_host.h"
 #include "mode/shell.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    sim::Host& host = sim::Host::Get();
-    host.Reset();
-    if (!host.StartMode(&InitMode)) std::abort();
+    fuzz::StartMode();
     return 0;
 }
 

@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 #include "expr/rename.h"
+#include "fuzz/fuzz_scene.h"
 #include "hostsim/sim_host.h"
 #include "mode/host.h"
 #include "mode/shell.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    sim::Host& host = sim::Host::Get();
-    host.Reset();
-    if (!host.StartMode(&InitMode)) std::abort();
+    fuzz::StartMode();
     return 0;
 }
 

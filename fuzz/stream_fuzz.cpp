@@ -26,11 +26,8 @@ struct Cursor {
     int32_t Int() { return static_cast<int32_t>(Next() | Next() << 8) - 0x4000; }
 };
 
-void ChunkFile(Cursor& c, const uint8_t* body, size_t size) {
-    const char* path = fuzz::WriteInput(body, size);
-    uint32_t version = 0;
-    QYBinaryFile* file = QY_BinaryFileOpen(path, QY_BINARY_READ, c.Next() & 1 ? 0 : 0x54534554, &version, 0);
-    if (!file) return;
+// Where the typed reads go.
+struct Scratch {
     char text[64];
     double d;
     float f;
@@ -39,22 +36,30 @@ void ChunkFile(Cursor& c, const uint8_t* body, size_t size) {
     int16_t s;
     char ch;
     uint8_t block[256];
+};
+
+void ChunkFile(Cursor& c, const uint8_t* body, size_t size) {
+    const char* path = fuzz::WriteInput(body, size);
+    uint32_t version = 0;
+    QYBinaryFile* file = QY_BinaryFileOpen(path, QY_BINARY_READ, c.Next() & 1 ? 0 : 0x54534554, &version, 0);
+    if (!file) return;
+    Scratch v;
     for (int step = 0; step < 64 && c.at < c.size; ++step) {
         uint8_t op = c.Next();
         switch (op % 14) {
         case 0: QY_BinaryChunkOpen(file, static_cast<uint32_t>(c.Next()) | 0x20202000u); break;
         case 1: QY_BinaryChunkClose(file); break;
         case 2: QY_BinaryChunkRewind(file); break;
-        case 3: RBF_Double(file, &d); break;
-        case 4: RBF_Float(file, &f); break;
-        case 5: RBF_Int(file, &i); break;
-        case 6: RBF_Int64(file, &l); break;
-        case 7: RBF_Short(file, &s); break;
-        case 8: RBF_Char(file, &ch); break;
+        case 3: RBF_Double(file, &v.d); break;
+        case 4: RBF_Float(file, &v.f); break;
+        case 5: RBF_Int(file, &v.i); break;
+        case 6: RBF_Int64(file, &v.l); break;
+        case 7: RBF_Short(file, &v.s); break;
+        case 8: RBF_Char(file, &v.ch); break;
         case 9: RBF_Pad(file, c.Int()); break;
         case 10: RBF_Pad2(file); break;
-        case 11: RBF_String(file, text, static_cast<int32_t>(c.Next() % (sizeof text + 1))); break;
-        default: RBF_Block(file, block, static_cast<int32_t>(c.Next()), 1 + c.Next() % 8); break;
+        case 11: RBF_String(file, v.text, static_cast<int32_t>(c.Next() % (sizeof v.text + 1))); break;
+        default: RBF_Block(file, v.block, static_cast<int32_t>(c.Next()), 1 + c.Next() % 8); break;
         }
     }
     QY_BinaryFileClose(file);
@@ -79,28 +84,21 @@ void MemoryStream(Cursor& c, const uint8_t* body, size_t size) {
     if (!bbopen(&stream)) return;
     WBBuffer_Block(stream, body, static_cast<int32_t>(size), 4);
     bbrewind(stream);
-    char text[64];
-    double d;
-    float f;
-    int32_t i;
-    int64_t l;
-    int16_t s;
-    char ch;
-    uint8_t block[256];
+    Scratch v;
     uint32_t saved = 0;
     for (int step = 0; step < 64 && c.at < c.size; ++step) {
         uint8_t op = c.Next();
         switch (op % 16) {
-        case 0: RBBuffer_Double(stream, &d); break;
-        case 1: RBBuffer_Float(stream, &f); break;
-        case 2: RBBuffer_Int(stream, &i); break;
-        case 3: RBBuffer_Int64(stream, &l); break;
-        case 4: RBBuffer_Short(stream, &s); break;
-        case 5: RBBuffer_Char(stream, &ch); break;
+        case 0: RBBuffer_Double(stream, &v.d); break;
+        case 1: RBBuffer_Float(stream, &v.f); break;
+        case 2: RBBuffer_Int(stream, &v.i); break;
+        case 3: RBBuffer_Int64(stream, &v.l); break;
+        case 4: RBBuffer_Short(stream, &v.s); break;
+        case 5: RBBuffer_Char(stream, &v.ch); break;
         case 6: RBBuffer_Pad(stream, c.Int()); break;
         case 7: RBBuffer_Pad2(stream); break;
-        case 8: RBBuffer_String(stream, text, static_cast<int32_t>(c.Next() % (sizeof text + 1))); break;
-        case 9: RBBuffer_Block(stream, block, static_cast<int32_t>(c.Next()), 1 + c.Next() % 8); break;
+        case 8: RBBuffer_String(stream, v.text, static_cast<int32_t>(c.Next() % (sizeof v.text + 1))); break;
+        case 9: RBBuffer_Block(stream, v.block, static_cast<int32_t>(c.Next()), 1 + c.Next() % 8); break;
         case 10: bbseek(stream, c.Int(), c.Next() % 4); break;
         case 11: bbgetpos(stream, &saved); break;
         case 12: bbsetpos(stream, &saved); break;
@@ -116,9 +114,7 @@ void MemoryStream(Cursor& c, const uint8_t* body, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    sim::Host& host = sim::Host::Get();
-    host.Reset();
-    if (!host.StartMode(&InitMode)) std::abort();
+    fuzz::StartMode();
     if (!gStream.bbopen) std::abort();  // cstream.so must be in the application folder
     return 0;
 }

@@ -19,6 +19,16 @@ protected:
         if (result) *result = rc;
         return record;
     }
+    // The custom bytes a record read holds; the record is freed.
+    static std::string KeptCustomBytes(DataFormat* record) {
+        EXPECT_NE(record, nullptr);
+        char* kept = nullptr;
+        uint32_t count = 0;
+        CustomBufferGet(record, &kept, &count);
+        std::string bytes(kept ? kept : "", count);
+        FormatFree(&record, 0);
+        return bytes;
+    }
     std::string WriteText(DataFormat* record, const char* name = "Block") {
         std::remove(Path("out.txt").c_str());
         EXPECT_EQ(WriteModuleFile(Path("out.txt").c_str(), record, nullptr, name, 1), 1);
@@ -437,13 +447,7 @@ TEST_F(ModuleData, CompressedCustomDataThatDoesNotExpandIsKept) {
     size_t end = text.find('\n', flags);
     ASSERT_EQ(text.substr(flags, end - flags), "CMFlags 2") << text;
     text.replace(flags, end - flags, "CMFlags 258");
-    DataFormat* r = ReadText(text);
-    ASSERT_NE(r, nullptr);
-    char* kept = nullptr;
-    uint32_t count = 0;
-    CustomBufferGet(r, &kept, &count);
-    EXPECT_EQ(std::string(kept ? kept : "", count), bytes);
-    FormatFree(&r, 0);
+    EXPECT_EQ(KeptCustomBytes(ReadText(text)), bytes);
 }
 
 // Compressed custom data whose encoded header claims 4 GB: the library
@@ -458,13 +462,7 @@ TEST_F(ModuleData, CompressedCustomDataClaimingHugeSizesIsKeptAsRead) {
     std::string file = "BeginModuleData a\nFormatType 0\nBeginCustomModuleData\nCMVersion 1\nCMFlags 258\n"
                        "CMLength 205\n" + std::string(text->Data, text->Used) + "EndCustomModuleData\nEndModuleData\n";
     QY_FreeBuffData(&text);
-    DataFormat* r = ReadText(file);
-    ASSERT_NE(r, nullptr);
-    char* kept = nullptr;
-    uint32_t count = 0;
-    CustomBufferGet(r, &kept, &count);
-    EXPECT_EQ(std::string(kept ? kept : "", count), encoded);
-    FormatFree(&r, 0);
+    EXPECT_EQ(KeptCustomBytes(ReadText(file)), encoded);
 }
 
 // Type codes without digits read as 0, as every number text does; a line
