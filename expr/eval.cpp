@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstring>
 #include "expr/arrays.h"
+#include "expr/constants.h"
 #include "expr/pending.h"
 #include "expr/eval_support.h"
 #include "expr/fast_program.h"
@@ -363,6 +364,10 @@ int EvalBracket(Walk& w, ExprNode& node) {
     return PushDouble(w.Frame, out[component]);
 }
 
+bool NamesConstant(const ExprNode& node) {
+    return IsVariableNode(node) && IsNamedConstant(NodePointer<Variable>(node));
+}
+
 int EvalAssignment(Walk& w) {
     if (FrameCount(w.Frame) < 2) {
         StoreEvalError(w.Var, kAssignMissingOperand);
@@ -371,7 +376,10 @@ int EvalAssignment(Walk& w) {
     Arg value = *PopValue(w.Frame);
     Arg target = *PopValue(w.Frame);
     ReleaseArgText(target);
-    if (target.NodeIndex < 0 || static_cast<uint32_t>(target.NodeIndex) >= w.List->ChildCount) {
+    // A named constant below the value (texts that hold several expressions
+    // pair values that way) is no target either: every expression shares it.
+    if (target.NodeIndex < 0 || static_cast<uint32_t>(target.NodeIndex) >= w.List->ChildCount ||
+        NamesConstant(w.List->Children[target.NodeIndex])) {
         ReleaseArgText(value);
         StoreEvalError(w.Var, kAssignNotModifiable);
         return kNodeFailed;

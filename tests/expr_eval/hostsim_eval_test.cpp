@@ -152,6 +152,19 @@ TEST_F(HostsimEval, RenamesThatCannotBeWrittenLeaveTextsAlone) {
     }
 }
 
+// Texts that hold several expressions pair an '=' with whatever value lies
+// below it: a named constant there is never assigned, whatever the text.
+TEST_F(HostsimEval, NamedConstantsAreNeverAssigned) {
+    Run("var x = 1");
+    const std::string speed = Last("eval _c"), pi = Last("eval _pi");
+    for (const char* text : {"x = x _c x = \"ab\"", "x = 1 _pi x = 2", "_c x = 3 = 4"}) {
+        SCOPED_TRACE(text);
+        Run(std::string("eval ") + text);
+        EXPECT_EQ(Last("eval _c"), speed);
+        EXPECT_EQ(Last("eval _pi"), pi);
+    }
+}
+
 }  // namespace
 
 #include "expr/upkeep.h"
