@@ -4,7 +4,8 @@
 # most 6 at once, each from its seeds in fuzz/corpus/TARGET/ with its
 # format's dictionary. Fails when any target finds a crash, a leak or a
 # timeout (its reproducer is kept in BUILD/findings/TARGET/). Prints each
-# target's executions and coverage.
+# target's executions and coverage. FILEMODE_FUZZ_TARGETS="eval config"
+# runs only those targets.
 #
 #   bash scripts/fuzz.sh [SECONDS]
 set -euo pipefail
@@ -58,7 +59,7 @@ run_target() {
 }
 export -f run_target dictionary
 
-targets=$(for f in fuzz/*_fuzz.cpp; do basename "$f" _fuzz.cpp; done)
+targets=${FILEMODE_FUZZ_TARGETS:-$(for f in fuzz/*_fuzz.cpp; do basename "$f" _fuzz.cpp; done)}
 results=$(printf '%s\n' $targets | xargs -P "$jobs" -I{} bash -c "run_target {} $seconds" || true)
 echo "$results"
 total=$(wc -w <<<"$targets")
