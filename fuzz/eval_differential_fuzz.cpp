@@ -2,7 +2,7 @@
 // form (a flat program where the compiler made one) and through the tree
 // walk alone, from the same variable values; the two must leave the same
 // results, messages, tree, host calls and allocations, and nothing may
-// crash or leak. Seeds: fuzz/seeds/eval_differential/.
+// crash or leak. Seeds: fuzz/corpus/eval_differential/.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -26,7 +26,7 @@ dictionary() {
   case "$1" in
     config) echo fuzz/dict/config.dict ;;
     module_data | module_file) echo fuzz/dict/module_data.dict ;;
-    compile | eval | rename) echo fuzz/dict/expression.dict ;;
+    compile | eval | eval_differential | rename) echo fuzz/dict/expression.dict ;;
     uudecode) echo fuzz/dict/uuencode.dict ;;
   esac
 }
