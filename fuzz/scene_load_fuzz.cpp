@@ -1,7 +1,7 @@
 // libFuzzer target: a scene or object file of arbitrary bytes loaded through
 // LoadUniversal by the sample servers, with the mode started afresh in the
 // stand-in host for each input. The hierarchy must come out whole and the
-// shutdown must give every block back. Seeds: fuzz/seeds/scene_load/.
+// shutdown must give every block back. Seeds: fuzz/corpus/scene_load/.
 #include <dlfcn.h>
 #include <unistd.h>
 #include <cstdint>

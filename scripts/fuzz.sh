@@ -28,6 +28,8 @@ dictionary() {
     module_data | module_file) echo fuzz/dict/module_data.dict ;;
     compile | eval | eval_differential | rename) echo fuzz/dict/expression.dict ;;
     uudecode) echo fuzz/dict/uuencode.dict ;;
+    script) echo fuzz/dict/script.dict ;;
+    scene_load) echo fuzz/dict/sample_formats.dict ;;
   esac
 }
 
