@@ -77,7 +77,9 @@ inline int32_t TraceFail(Arg* result, void* packed) {
 }
 inline int32_t TraceInt(Arg* result, void* packed) {
     Trace("traceint", packed, 1);
-    int32_t v = static_cast<int32_t>(std::fmod(Number(packed, 0), 1000.0));
+    // No integer stands for a NaN or an infinity: they give 0.
+    double r = std::fmod(Number(packed, 0), 1000.0);
+    int32_t v = std::isfinite(r) ? static_cast<int32_t>(r) : 0;
     result->Type = QY_ARG_INT;
     std::memcpy(result->Value, &v, sizeof v);
     return 1;
