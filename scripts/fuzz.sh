@@ -14,7 +14,9 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is not installed" >&2; exit 1; }
 jobs=6
-build=${FILEMODE_FUZZ_BUILD:-build-fuzz}
+# Every path handed to a target is absolute: loads and searches may change
+# the current folder while a target runs.
+build=$(realpath -m "${FILEMODE_FUZZ_BUILD:-build-fuzz}")
 export build
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFILEMODE_FUZZ=ON \
@@ -42,12 +44,12 @@ run_target() {
               -artifact_prefix="$findings/" -close_fd_mask=1)
   local dict
   dict=$(dictionary "$target")
-  [ -n "$dict" ] && args+=(-dict="$dict")
+  [ -n "$dict" ] && args+=(-dict="$PWD/$dict")
   # New inputs go to the work corpus; the seeds stay as they are.
   local seeds=()
-  [ -d "fuzz/corpus/$target" ] && seeds=("fuzz/corpus/$target")
+  [ -d "fuzz/corpus/$target" ] && seeds=("$PWD/fuzz/corpus/$target")
   local status=0
-  TMPDIR=$(realpath "$work") ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  TMPDIR=$work ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$build/bin/fuzz_${target}_fuzz" "${args[@]}" "$work/corpus" "${seeds[@]}" >"$work/log" 2>&1 || status=$?
   local runs cov
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -1)
