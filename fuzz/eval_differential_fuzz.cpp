@@ -23,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string text(reinterpret_cast<const char*>(data), size);
     text = text.substr(0, text.find('\0'));
+    // '<' and '>' order two texts by their addresses, and the two runs keep
+    // their literal texts at different ones: no result to compare.
+    if (text.find('"') != std::string::npos && text.find_first_of("<>") != std::string::npos) return 0;
     gHarness->Settle();
     size_t before = gHarness->host.LiveBlocks();
     compare::Harness::Outcome o = gHarness->Compare(text, size, 2);
