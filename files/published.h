@@ -6,6 +6,8 @@
 #include "files/loading.h"
 // The search for referenced files and objects.
 #include "files/search.h"
+// Saving and exporting.
+#include "files/saving.h"
 
 #include <cstdint>
 

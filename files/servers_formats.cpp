@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include "files/filter_writer.h"
 #include "files/servers.h"
 #include "mode/host.h"
 #include "mode/mode_globals.h"
@@ -35,31 +36,6 @@ int32_t CompareEntryExtensions(const FormatListEntry* a, const FormatListEntry* 
 int32_t CompareEntryDescriptions(const FormatListEntry* a, const FormatListEntry* b) {
     return CompareTexts(a->Description, b->Description);
 }
-
-// Writes whole (description, pattern) pairs and keeps room for the empty
-// string that ends the text.
-class FilterWriter {
-public:
-    FilterWriter(char* buffer, size_t size) : buffer_(buffer), size_(size) {}
-    bool Fits(const std::string& first, const std::string& second) const {
-        return pos_ + first.size() + 1 + second.size() + 1 + 1 <= size_;
-    }
-    bool AddPair(const std::string& first, const std::string& second) {
-        if (!Fits(first, second)) return false;
-        Put(first);
-        Put(second);
-        return true;
-    }
-
-private:
-    void Put(const std::string& s) {
-        std::memcpy(buffer_ + pos_, s.c_str(), s.size() + 1);
-        pos_ += s.size() + 1;
-    }
-    char* buffer_;
-    size_t size_;
-    size_t pos_ = 0;
-};
 
 bool MatchesMask(const FormatListEntry* entry, uint32_t mask) {
     return entry->Server && (entry->Server->Type & mask) != 0;

@@ -3,12 +3,14 @@
 // an image, global variables, another mode and an extension whose owners
 // walk what they are handed. Also the temporary file inputs go through.
 #pragma once
+#include <dlfcn.h>
 #include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "host/arg.h"
 #include "host/data_format.h"
 #include "host/shader_data.h"
@@ -17,6 +19,7 @@
 #include "hostsim/sim_host.h"
 #include "hostsim/sim_scene.h"
 #include "mode/shell.h"
+#include "platform/platform.h"
 
 namespace fuzz {
 
@@ -32,8 +35,23 @@ inline int64_t WalkRecord(DataFormat* record, uint64_t) {
     return sum == SIZE_MAX ? 1 : 0;
 }
 
+// Every server library of the IO folder stays mapped from the first call
+// on: the mode loads them, and releases those that offer it no server of a
+// direction, while the fuzzer's coverage counters live in them.
+inline void KeepServerLibrariesMapped() {
+    static bool kept = false;
+    if (kept) return;
+    kept = true;
+    const std::string io = sim::Host::Get().ApplicationDirectory() + "modules/Modes/File/IO/";
+    const std::vector<std::string> libraries = platform::ListFiles(io, ".so");
+    if (libraries.empty()) std::abort();
+    for (const std::string& name : libraries)
+        if (!dlopen((io + name).c_str(), RTLD_NOW | RTLD_NODELETE)) std::abort();
+}
+
 // A fresh stand-in host with the mode started.
 inline void StartMode() {
+    KeepServerLibrariesMapped();
     sim::Host& host = sim::Host::Get();
     host.Reset();
     if (!host.StartMode(&InitMode)) std::abort();

@@ -2,7 +2,6 @@
 // LoadUniversal by the sample servers, with the mode started afresh in the
 // stand-in host for each input. The hierarchy must come out whole and the
 // shutdown must give every block back. Seeds: fuzz/corpus/scene_load/.
-#include <dlfcn.h>
 #include <unistd.h>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include "files/loading.h"
+#include "fuzz_scene.h"
 #include "host/object_record.h"
 #include "hostsim/sim_host.h"
 #include "mode/shell.h"
@@ -36,12 +36,7 @@ bool Whole(ObjectRecord* first, ObjectRecord* parent, uint32_t& items, int depth
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gPath = "/tmp/filemode_scene_fuzz_" + std::to_string(getpid()) + ".txt";
-    // The server libraries stay mapped while the mode loads and unloads them
-    // for each input: the fuzzer's coverage counters live in them.
-    sim::Host& host = sim::Host::Get();
-    std::string io = host.ApplicationDirectory() + "modules/Modes/File/IO/";
-    for (const char* name : {"text_import.so", "text_export.so"})
-        if (!dlopen((io + name).c_str(), RTLD_NOW | RTLD_NODELETE)) std::abort();
+    fuzz::KeepServerLibrariesMapped();
     return 0;
 }
 

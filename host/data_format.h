@@ -80,8 +80,8 @@ static_assert(offsetof(DataFormat, CustomFlags) == 72);
 static_assert(offsetof(DataFormat, Custom) == 80);
 static_assert(sizeof(DataFormat) == 88);
 
-// The host's image record, as far as the module-data reader reads it: the
-// image chain starts at HostInterface::ImageList.
+// The host's image record, as far as the module-data reader and the image
+// export read it: the image chain starts at HostInterface::ImageList.
 struct HostImage {
     uint16_t Tag;
     uint16_t Pad16[3];
@@ -90,9 +90,17 @@ struct HostImage {
     void* HostParent;
     void* HostChild;
     char* Name;
+    uint8_t* RGB;       // 3 bytes (red, green, blue) per pixel, first row first
+    uint8_t* Alpha;     // 1 byte per pixel, or NULL
+    uint32_t Width;
+    uint32_t Height;
 };
 static_assert(offsetof(HostImage, Next) == offsetof(HostNode, Next));
 static_assert(offsetof(HostImage, Name) == 40);
+static_assert(offsetof(HostImage, RGB) == 48);
+static_assert(offsetof(HostImage, Alpha) == 56);
+static_assert(offsetof(HostImage, Width) == 64);
+static_assert(offsetof(HostImage, Height) == 68);
 
 // Size of the host's motion block that ParseMotion fills.
 constexpr uint32_t MOTION_BLOCK_SIZE = 13096;

@@ -23,6 +23,14 @@ struct HostBlock {
 static_assert(offsetof(HostBlock, Flags) == 0);
 constexpr uint32_t BLOCK_FLAGS_EVENTS = 0x20002;
 
+// A "Window" control (qyControlCreate "Window"): the host's record starts
+// with its panel, whose platform window the message loop, ShowWindow and
+// wpControlSet take.
+struct HostWindowControl {
+    HostPanel* Panel;
+};
+static_assert(offsetof(HostWindowControl, Panel) == 0);
+
 // Controls, blocks and panels call back with their own handle first, then a
 // record that depends on the event (a list event, or NULL), then the event.
 using ControlCallback = int64_t (*)(void* handle, void* data, uint64_t event);
@@ -69,6 +77,7 @@ constexpr uint64_t LIST_EVENT_CLICK_ITEM = 0x540000000000000;
 // Control properties the mode sets and reads.
 constexpr int64_t CONTROL_PROPERTY_7 = 7;   // set to 0 on the main panel after a File popup pick
 constexpr int64_t CONTROL_VALUE = 10;       // a value, or (text, length)
+constexpr int64_t CONTROL_TITLE = 15;       // a window's title text
 constexpr int64_t CONTROL_CLOSE_PANEL = 34;
 constexpr int64_t CONTROL_PROPERTY_36 = 36;
 constexpr int64_t CONTROL_PROPERTY_37 = 37;
@@ -90,3 +99,4 @@ constexpr int64_t BLOCK_PROPERTY_4119 = 4119;
 // Platform window properties (wpControlSet).
 constexpr int64_t WINDOW_PROPERTY_6 = 6;
 constexpr int64_t WINDOW_CLOSE = 11;
+constexpr int64_t WINDOW_PROPERTY_12 = 12;

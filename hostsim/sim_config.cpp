@@ -100,16 +100,6 @@ void DataFormatClear(DataFormat* record, int32_t) {
     record->ListCount = 0;
 }
 
-void* ImageLoadUniversal(int64_t, const char* path, int64_t, int64_t, int64_t flags) {
-    Host& h = Host::Get();
-    h.Record("qyImageLoadUniversal " + Text(path) + " " + HexCode(static_cast<uint64_t>(flags)));
-    if (!path) return nullptr;
-    const char* name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '/' || *p == '\\') name = p + 1;
-    return AddImage(name);
-}
-
 // Stand-in motion blocks, laid out as the host's motion block where the
 // export servers read it: word 6 points at the values (position x, y, z),
 // kept inside the block; the lines read are kept as text after them.
@@ -283,7 +273,6 @@ SIM_PROVIDER(ProvideConfigServices) {
     host.AddFunction("NotifyExtension", &NotifyExtension);
     host.AddFunction("qyDataFormatNew", &DataFormatNew);
     host.AddFunction("qyDataFormatClear", &DataFormatClear);
-    host.AddFunction("qyImageLoadUniversal", &ImageLoadUniversal);
     host.AddFunction("ParseMotion", &ParseMotion);
 }
 

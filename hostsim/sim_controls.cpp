@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "hostsim/sim_host.h"
+#include "hostsim/sim_window.h"
 #include "hostsim/sim_panel_records.h"
 #include "hostsim/sim_panels.h"
 
@@ -52,9 +53,13 @@ int64_t BlockSet(int64_t property, void* handle, int64_t value) {
     return 1;
 }
 
+// The host takes as many words as the kind needs: four for the controls
+// of a block, six for a "Window" (x, y, width, height, flags, word); words
+// a kind does not take are never read.
 void* ControlCreate(const char* kind, const char* caption, ControlCallback callback, int64_t width, int64_t height,
-                    int64_t, int64_t) {
+                    int64_t a, int64_t b, int64_t c, int64_t d) {
     Host::Get().Record("qyControlCreate " + Text(kind) + " \"" + Text(caption) + "\"");
+    if (Text(kind) == "Window") return sim::window::CreateWindowControl(caption, callback, width, height, a, b, c, d);
     Panel* panel = TargetPanel();
     if (panel->blocks.empty()) return nullptr;  // controls go into a block
     Block* block = panel->blocks.back();
@@ -88,6 +93,11 @@ int64_t ControlSet(int64_t property, void* handle, ...) {
     Host& h = Host::Get();
     va_list args;
     va_start(args, handle);
+    if (sim::window::IsWindowControl(handle)) {
+        int64_t result = sim::window::SetWindowControl(property, handle, args);
+        va_end(args);
+        return result;
+    }
     Control* c = ControlOf(handle);
     Panel* panel = PanelOf(handle);
     Block* block = BlockOf(handle);

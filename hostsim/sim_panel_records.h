@@ -63,6 +63,7 @@ struct Panel {
     int64_t width = 0, height = 0, flags = 0;
     bool open = true;
     bool side = false;  // a side panel of the File mode, not a dialog
+    bool windowControl = false;  // the panel of a "Window" control
     std::unique_ptr<Window> window;
     Port port;
     std::vector<Block*> blocks;
@@ -94,7 +95,8 @@ void CheckOpen(const Panel* panel, const char* call);
 // The panel the host's CurrentPanel names (the main panel when none).
 Panel* CurrentPanel();
 // The panel blocks and controls are made in: the dialog being built, else
-// the panel of the host's current port, else the current panel.
+// a window control's panel made the host's CurrentPanel, else the panel of
+// the host's current port, else the current panel.
 Panel* TargetPanel();
 Panel* NewPanel(const std::string& title);
 // The mode's side panel made afresh (the earlier one closed).

@@ -56,6 +56,7 @@ Panel* CurrentPanel() {
 
 Panel* TargetPanel() {
     if (S().building) return S().building;
+    if (Panel* current = PanelOf(Host::Get().iface->CurrentPanel); current && current->windowControl) return current;
     auto* port = static_cast<const Port*>(Host::Get().iface->CurrentPort);
     for (const auto& p : S().panels)
         if (&p->port == port) return p.get();
@@ -132,10 +133,10 @@ bool DialogAnswer(const Answer& a) {
     return a.kind == Answer::Choice || a.kind == Answer::Check || a.kind == Answer::Ok || a.kind == Answer::Cancel;
 }
 
-// Prints the dialog, takes its answer and presses its button.
-void RunModal(Panel* panel) {
-    Host& h = Host::Get();
-    h.Print(Quote(panel->title));
+// The dialog's entry lines: "  N TEXT" (" *" after the current one) or
+// "  N [x] TEXT" for list entries.
+std::vector<std::string> EntryLines(Panel* panel) {
+    std::vector<std::string> lines;
     Control* list = FirstOfKind(panel, {"List"});
     Control* choice = FirstOfKind(panel, {"Popup", "Choice"});
     size_t entries = list ? list->listItems.size() : (choice ? choice->items.size() : 0);
@@ -148,51 +149,90 @@ void RunModal(Panel* panel) {
             line += " " + choice->items[i];
             if (choice->value == static_cast<int64_t>(i)) line += " *";
         }
-        h.Print(line);
+        lines.push_back(line);
     }
+    return lines;
+}
+
+struct Plan {
+    std::vector<DialogClick> clicks;
     std::string result;
+    std::vector<int> check;  // a check answer on a list: run at once, it needs the list's state
+    bool checkList = false;
+};
+
+DialogClick PressOf(Panel* panel, const char* caption) {
+    Control* button = Button(panel, caption);
+    return DialogClick{button ? &button->head : nullptr, false, 0};
+}
+
+// Takes the front answer when it is a dialog answer and says what it does.
+Plan PlanAnswer(Panel* panel) {
+    Host& h = Host::Get();
+    Plan plan;
+    Control* list = FirstOfKind(panel, {"List"});
+    Control* choice = FirstOfKind(panel, {"Popup", "Choice"});
+    size_t entries = list ? list->listItems.size() : (choice ? choice->items.size() : 0);
+    auto cancel = [&](const std::string& why) {
+        plan.result = why;
+        plan.clicks = {PressOf(panel, "Cancel")};
+    };
     if (h.answers.empty() || !DialogAnswer(h.answers.front())) {
-        result = "no answer, cancelled";
-        Press(panel, "Cancel");
-    } else {
-        Answer a = *h.TakeAnswer();
-        auto outside = [&](int n) { return n < 0 || static_cast<size_t>(n) >= entries; };
-        if (a.kind == Answer::Ok) {
-            result = "OK";
-            Press(panel, "OK");
-        } else if (a.kind == Answer::Cancel) {
-            result = "Cancel";
-            Press(panel, "Cancel");
-        } else if (a.kind == Answer::Choice) {
-            int n = a.numbers.empty() ? -1 : a.numbers[0];
-            if (!choice || list || outside(n)) {
-                result = "no entry " + std::to_string(n) + ", cancelled";
-                Press(panel, "Cancel");
-            } else {
-                choice->value = n;
-                if (choice->callback) choice->callback(&choice->head, nullptr, 0);
-                result = "choice " + std::to_string(n) + ", OK";
-                Press(panel, "OK");
-            }
+        cancel("no answer, cancelled");
+        return plan;
+    }
+    Answer a = *h.TakeAnswer();
+    auto outside = [&](int n) { return n < 0 || static_cast<size_t>(n) >= entries; };
+    if (a.kind == Answer::Ok) {
+        plan.result = "OK";
+        plan.clicks = {PressOf(panel, "OK")};
+    } else if (a.kind == Answer::Cancel) {
+        cancel("Cancel");
+    } else if (a.kind == Answer::Choice) {
+        int n = a.numbers.empty() ? -1 : a.numbers[0];
+        if (!choice || list || outside(n)) {
+            cancel("no entry " + std::to_string(n) + ", cancelled");
         } else {
-            auto bad = std::find_if(a.numbers.begin(), a.numbers.end(), outside);
-            if (!list || bad != a.numbers.end()) {
-                result = "no entry " + (bad != a.numbers.end() ? std::to_string(*bad) : std::string("0")) + ", cancelled";
-                Press(panel, "Cancel");
-            } else {
-                std::set<int> wanted(a.numbers.begin(), a.numbers.end());
-                std::string checked;
-                for (size_t i = 0; i < list->listItems.size(); ++i) {
-                    bool want = wanted.count(static_cast<int>(i)) != 0;
-                    if (Checked(list, i) != want) Click(list, i);
-                    if (Checked(list, i)) checked += (checked.empty() ? "" : " ") + std::to_string(i);
-                }
-                result = "checked " + checked + ", OK";
-                Press(panel, "OK");
-            }
+            plan.result = "choice " + std::to_string(n) + ", OK";
+            plan.clicks = {DialogClick{&choice->head, true, n}, PressOf(panel, "OK")};
+        }
+    } else {
+        auto bad = std::find_if(a.numbers.begin(), a.numbers.end(), outside);
+        if (!list || bad != a.numbers.end()) {
+            cancel("no entry " + (bad != a.numbers.end() ? std::to_string(*bad) : std::string("0")) + ", cancelled");
+        } else {
+            plan.checkList = true;
+            plan.check = a.numbers;
         }
     }
-    h.Print(Quote(panel->title) + ": " + result);
+    return plan;
+}
+
+// Clicks list entries until exactly the wanted ones are checked, then OK.
+std::string RunCheck(Panel* panel, const std::vector<int>& numbers) {
+    Control* list = FirstOfKind(panel, {"List"});
+    std::set<int> wanted(numbers.begin(), numbers.end());
+    std::string checked;
+    for (size_t i = 0; i < list->listItems.size(); ++i) {
+        bool want = wanted.count(static_cast<int>(i)) != 0;
+        if (Checked(list, i) != want) Click(list, i);
+        if (Checked(list, i)) checked += (checked.empty() ? "" : " ") + std::to_string(i);
+    }
+    Press(panel, "OK");
+    return "checked " + checked + ", OK";
+}
+
+// Prints the dialog, takes its answer and presses its button.
+void RunModal(Panel* panel) {
+    Host& h = Host::Get();
+    h.Print(Quote(panel->title));
+    for (const std::string& line : EntryLines(panel)) h.Print(line);
+    Plan plan = PlanAnswer(panel);
+    if (plan.checkList)
+        plan.result = RunCheck(panel, plan.check);
+    else
+        for (const DialogClick& click : plan.clicks) RunDialogClick(click);
+    h.Print(Quote(panel->title) + ": " + plan.result);
 }
 
 void ClosePanel(Panel* panel) {
@@ -341,6 +381,34 @@ Panel* OpenPanel(const std::string& title) {
 }  // namespace
 
 void* MainWindow() { return S().main ? S().main->window.get() : nullptr; }
+
+HostPanel* NewWindowPanel(const std::string& title) {
+    Panel* panel = NewPanel(title);
+    panel->windowControl = true;
+    return &panel->head;
+}
+
+void SetPanelTitle(HostPanel* panel, const std::string& title) {
+    if (Panel* p = PanelOf(panel)) p->title = title;
+}
+
+std::vector<DialogClick> PrintDialogAndPlan(HostPanel* record) {
+    Host& h = Host::Get();
+    Panel* panel = PanelOf(record);
+    if (!panel) return {};
+    h.Print(Quote(panel->title));
+    for (const std::string& line : EntryLines(panel)) h.Print(line);
+    Plan plan = PlanAnswer(panel);
+    h.Print(Quote(panel->title) + ": " + plan.result);
+    return plan.clicks;
+}
+
+void RunDialogClick(const DialogClick& click) {
+    Control* c = ControlOf(click.control);
+    if (!c) return;
+    if (click.setValue) c->value = click.value;
+    if (c->callback) c->callback(&c->head, nullptr, 0);
+}
 
 std::vector<std::string> DescribeOpenPanel(const std::string& title) {
     Panel* panel = OpenPanel(title);

@@ -51,4 +51,21 @@ int ClosedPanelUses();
 // Titles of the panels made so far, in order.
 std::vector<std::string> PanelTitles();
 
+// ---- for the "Window" control (hostsim/sim_window.cpp) ----
+// One control clicked: its value set first when `setValue`, then its
+// callback run.
+struct DialogClick {
+    void* control;
+    bool setValue;
+    int64_t value;
+};
+// A panel record with a platform window, for a window control.
+HostPanel* NewWindowPanel(const std::string& title);
+void SetPanelTitle(HostPanel* panel, const std::string& title);
+// Prints the panel as a modal dialog does, takes its answer (a check
+// answer is "no entry", as the panel holds no list) and prints the result:
+// the clicks the answer makes, in order.
+std::vector<DialogClick> PrintDialogAndPlan(HostPanel* panel);
+void RunDialogClick(const DialogClick& click);
+
 }  // namespace sim::panels

@@ -23,6 +23,22 @@ inline int64_t ControlSetTexts(void* control, int64_t property, char** texts) {
     if (!qyControlSet) return 0;
     return qyControlSet(property, control, texts);
 }
+// qyControlSet (property, control, text): a text property (a window's title).
+inline int64_t ControlSetString(void* control, int64_t property, const char* text) {
+    if (!qyControlSet) return 0;
+    return qyControlSet(property, control, text);
+}
+// qyControlCreate ("Window", title, callback, x, y, width, height, flags,
+// word): the host takes as many words as the kind needs, and a window takes
+// six where the other controls take four.
+inline void* WindowControlCreate(const char* title, ControlCallback callback, int64_t x, int64_t y, int64_t width,
+                                 int64_t height, int64_t flags, int64_t word) {
+    using WindowCreateFn = void* (*)(const char*, const char*, ControlCallback, int64_t, int64_t, int64_t, int64_t,
+                                     int64_t, int64_t);
+    if (!qyControlCreate) return nullptr;
+    auto create = reinterpret_cast<WindowCreateFn>(reinterpret_cast<void (*)()>(qyControlCreate));
+    return create("Window", title, callback, x, y, width, height, flags, word);
+}
 // qyControlGet (property, control): a number property's value.
 inline int64_t ControlGetNumber(void* control, int64_t property) {
     if (!qyControlGet) return 0;

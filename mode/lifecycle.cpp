@@ -23,6 +23,7 @@
 #include "script/manager.h"
 #include "ui/popup_entry.h"
 #include "ui/export_list.h"
+#include "ui/dialogs.h"
 #include "ui/file_menu.h"
 #include "ui/panel.h"
 #include "ui/settings_helpers.h"
@@ -334,6 +335,8 @@ void ModeShutdown() {
     if (!gHost) return;
     HostFreeBlock(FilePanelControls);
     FilePanelControls = nullptr;
+    // Its callbacks live in the mode.
+    DestroyMotionPluginWindow();
     ReleaseVariables();
     FreeHostFunctionTable(&gHost->HostFunctionTable);
     if (fglob) {

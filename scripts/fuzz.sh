@@ -31,7 +31,7 @@ dictionary() {
     compile | eval | eval_differential | rename) echo fuzz/dict/expression.dict ;;
     uudecode) echo fuzz/dict/uuencode.dict ;;
     script) echo fuzz/dict/script.dict ;;
-    scene_load) echo fuzz/dict/sample_formats.dict ;;
+    scene_load | image_read) echo fuzz/dict/sample_formats.dict ;;
   esac
 }
 

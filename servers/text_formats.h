@@ -8,9 +8,14 @@
 //   Image <path>
 //                                   Point <x> <y> <z>
 //                                   Polygon <i> <j> <k> ...
-//   TEXTIMAGE 1 (recognised only)
+//   TEXTIMAGE 1
+//   Size <width> <height> rgb|rgba
+//   Row <pixel> <pixel> ...         one line per image row, first row first:
+//                                   width pixels of 6 (rgb) or 8 (rgba) hex
+//                                   digits (red, green, blue[, alpha]),
+//                                   written in lower case, one blank apart
 // Blank lines and lines starting with '#' are skipped; anything else is an
-// error. A scene item's parent is -1 or the index of an earlier item; its
+// error. Writers end every line in LF. A scene item's parent is -1 or the index of an earlier item; its
 // Object line (the object file it was loaded from: the number of its layer
 // as the file's Layer line gives it, 0 for a file without layers) and its
 // Position line follow its Item line, each at most once. An Image line
@@ -298,6 +303,102 @@ inline bool ReadMotion(const char* path, std::vector<MotionKey>& keys) {
         keys.push_back(key);
     }
     return true;
+}
+
+inline std::string KeyLine(const MotionKey& key) {
+    return "Key " + FormatNumber(key.frame) + " " + FormatNumber(key.x) + " " + FormatNumber(key.y) + " " +
+           FormatNumber(key.z) + "\n";
+}
+
+// Writes what ReadMotion reads back; false when a line could not be written.
+inline bool WriteMotion(FILE* f, const std::vector<MotionKey>& keys) {
+    bool ok = std::fprintf(f, "%s\n", kMotionMagic.data()) > 0;
+    for (const MotionKey& key : keys) ok = ok && std::fputs(KeyLine(key).c_str(), f) >= 0;
+    return ok;
+}
+
+struct Image {
+    uint32_t width = 0, height = 0;
+    bool alpha = false;
+    std::vector<uint8_t> rgb;          // 3 bytes per pixel, first row first
+    std::vector<uint8_t> alphaPlane;   // 1 byte per pixel when alpha
+};
+
+inline int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// One pixel's bytes from its hex digits (6 or 8 of them as the image says).
+inline bool ReadPixel(std::string_view word, bool alpha, uint8_t* out) {
+    if (word.size() != (alpha ? 8u : 6u)) return false;
+    for (size_t i = 0; i < word.size(); i += 2) {
+        int hi = HexDigit(word[i]), lo = HexDigit(word[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out[i / 2] = static_cast<uint8_t>(hi * 16 + lo);
+    }
+    return true;
+}
+
+// Rows are kept as they are read, so the memory taken follows the file's
+// own size whatever its Size line claims.
+inline bool ReadImage(const char* path, Image& image) {
+    Lines lines;
+    if (!ReadLines(path, lines) || lines.empty() || lines[0] != kImageMagic) return false;
+    bool sized = false;
+    uint32_t rows = 0;
+    for (size_t i = 1; i < lines.size(); i++) {
+        if (Skipped(lines[i])) continue;
+        std::string_view rest = lines[i];
+        std::string_view word = NextWord(rest);
+        if (word == "Size") {
+            std::string_view kind;
+            if (sized || !Number(NextWord(rest), image.width) || !Number(NextWord(rest), image.height)) return false;
+            kind = NextWord(rest);
+            if ((kind != "rgb" && kind != "rgba") || !Trimmed(rest).empty()) return false;
+            image.alpha = kind == "rgba";
+            sized = true;
+            continue;
+        }
+        if (word != "Row" || !sized || rows == image.height) return false;
+        for (uint32_t x = 0; x < image.width; x++) {
+            uint8_t pixel[4];
+            if (!ReadPixel(NextWord(rest), image.alpha, pixel)) return false;
+            image.rgb.insert(image.rgb.end(), pixel, pixel + 3);
+            if (image.alpha) image.alphaPlane.push_back(pixel[3]);
+        }
+        if (!Trimmed(rest).empty()) return false;
+        rows++;
+    }
+    return sized && rows == image.height;
+}
+
+// Writes what ReadImage reads back; false when a line could not be written.
+inline bool WriteImage(FILE* f, const Image& image) {
+    static const char kHex[] = "0123456789abcdef";
+    bool ok = std::fprintf(f, "%s\nSize %u %u %s\n", kImageMagic.data(), image.width, image.height,
+                           image.alpha ? "rgba" : "rgb") > 0;
+    const size_t pixels = static_cast<size_t>(image.width) * image.height;
+    if (image.rgb.size() != pixels * 3 || (image.alpha && image.alphaPlane.size() != pixels)) return false;
+    std::string line;
+    for (uint32_t y = 0; y < image.height && ok; y++) {
+        line = "Row";
+        for (uint32_t x = 0; x < image.width; x++) {
+            const size_t at = static_cast<size_t>(y) * image.width + x;
+            uint8_t bytes[4] = {image.rgb[at * 3], image.rgb[at * 3 + 1], image.rgb[at * 3 + 2],
+                                image.alpha ? image.alphaPlane[at] : uint8_t{0}};
+            line += ' ';
+            for (int k = 0; k < (image.alpha ? 4 : 3); k++) {
+                line += kHex[bytes[k] >> 4];
+                line += kHex[bytes[k] & 15];
+            }
+        }
+        line += '\n';
+        ok = std::fputs(line.c_str(), f) >= 0;
+    }
+    return ok;
 }
 
 }  // namespace textformats

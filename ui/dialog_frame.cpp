@@ -53,7 +53,11 @@ void BuildDialogTop(DialogState& state, const DialogLook& look, void* panel) {
     if (!state.Panel) state.Panel = static_cast<HostPanel*>(panel);
     if (state.Panel) state.Panel->Flags |= 1;
     ForgetDialogControls(state);
-    if (qySectionCreate) qySectionCreate(state.Panel, 0, 0, 1, look.Section, 0, kText.Accept, kSectionWidth);
+    BuildDialogSection(state, look, state.Panel);
+}
+
+void BuildDialogSection(DialogState& state, const DialogLook& look, void* target) {
+    if (qySectionCreate) qySectionCreate(target, 0, 0, 1, look.Section, 0, kText.Accept, kSectionWidth);
     if (qySectionComponentAlign) qySectionComponentAlign(gHost ? gHost->CurrentPanel : nullptr, 1);
     if (qyPortCreate) qyPortCreate(kText.PortKind, look.Section, look.Port, 0);
     if (qyBlockCreate)

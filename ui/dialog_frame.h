@@ -30,6 +30,8 @@ struct DialogLook {
 // Build steps before the dialog's own controls: the flag bit, an empty
 // control table, section, port and the upper block.
 void BuildDialogTop(DialogState& state, const DialogLook& look, void* panel);
+// Section (made on `target`), port and upper block.
+void BuildDialogSection(DialogState& state, const DialogLook& look, void* target);
 // Build steps after them: the lower block and the two buttons.
 void BuildDialogBottom(DialogState& state, const DialogLook& look);
 // An area text of the given size and place showing `text`.

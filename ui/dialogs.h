@@ -26,6 +26,13 @@ int32_t SceneStatusRun(const char* path, uint32_t flags, LoadHistory* history, L
 // Bit 0 set: success. Closes and destroys the Scene Status panel.
 void SceneStatusClose(int32_t flag);
 
+// The Motion Plugin Addition window: which items get the mover motion
+// plugin in a linked scene. 1 answered with OK (the choice is stored in
+// LinkedMotionMover), 0 cancelled. The window is made on first use and kept
+// hidden between uses; DestroyMotionPluginWindow (shutdown) destroys it.
+int32_t MotionPluginAdditionDialog();
+void DestroyMotionPluginWindow();
+
 // The control table of a dialog: emptied when its panel closes.
 enum DialogSlot : int32_t {
     DIALOG_UPPER_BLOCK = 0,
@@ -60,6 +67,9 @@ int64_t SCOMessageCancel(void* control, void* data, uint64_t event);
 int64_t SCOMessagePopup(void* control, void* data, uint64_t event);
 int64_t SCOMessagePanelEvent(void* panel, void* data, uint64_t event);
 int64_t SceneStatusPanelEvent(void* panel, void* data, uint64_t event);
+int64_t MotionPluginAdditionOK(void* control, void* data, uint64_t event);
+int64_t MotionPluginAdditionCancel(void* control, void* data, uint64_t event);
+int64_t MotionPluginAdditionChoice(void* control, void* data, uint64_t event);
 
 // The check mark HostConnectWindow draws beside a picked object: 12 rows of
 // two bytes.

@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <map>
 #include <vector>
 #include "host/fileio_server.h"
 #include "host/object_record.h"
-#include "servers/text_formats.h"
+#include "servers/host_scene.h"
 
 #define SERVER_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -23,37 +22,9 @@ void SetName(FileIOServer* record, const char* name) {
 
 const char* ItemName(const ObjectRecord* item) { return item && item->Name ? item->Name : ""; }
 
-// The host's items in hierarchy order, each with its parent's index, the
-// object file it was loaded from and its position.
 bool WriteScene(FILE* f) {
-    std::vector<textformats::SceneItem> items;
-    std::map<const ObjectRecord*, int32_t> indexOf;
-    auto* item = gHostInterface ? static_cast<const ObjectRecord*>(gHostInterface->ObjectRoot.Next) : nullptr;
-    while (item) {
-        textformats::SceneItem out;
-        out.type = item->Type;
-        auto parent = indexOf.find(item->Parent);
-        out.parent = parent == indexOf.end() ? -1 : parent->second;
-        out.name = ItemName(item);
-        if (item->Path && item->Path[0] && (item->Type == OBJECT_GEOMETRIC || item->Type == OBJECT_GEOMETRIC2)) {
-            out.hasObject = true;
-            out.objectPath = item->Path;
-            out.layer = item->LayerInfo ? item->LayerInfo->number : 0;
-        }
-        if (const double* v = item->Motion.Values) {
-            out.hasPosition = true;
-            for (int k = 0; k < 3; ++k) out.position[k] = v[MOTION_POSITION + k];
-        }
-        indexOf.emplace(item, static_cast<int32_t>(items.size()));
-        items.push_back(std::move(out));
-        if (item->FirstChild) {
-            item = item->FirstChild;
-            continue;
-        }
-        while (item && !item->Next) item = item->Parent;
-        if (item) item = item->Next;
-    }
-    return textformats::WriteScene(f, items);
+    auto* first = gHostInterface ? static_cast<const ObjectRecord*>(gHostInterface->ObjectRoot.Next) : nullptr;
+    return textformats::WriteScene(f, textformats::SceneItemsOf(first));
 }
 
 int32_t SaveScene(const char* path, int64_t, int64_t, int64_t) {
@@ -76,10 +47,7 @@ int32_t SaveObject(ObjectRecord* object, const char* path, int32_t) {
 }
 
 void WriteMotionKey(FILE* f, const MotionBlock* motion) {
-    const double* v = motion ? motion->Values : nullptr;
-    std::fprintf(f, "Key 0 %s %s %s\n", textformats::FormatNumber(v ? v[MOTION_POSITION] : 0).c_str(),
-                 textformats::FormatNumber(v ? v[MOTION_POSITION + 1] : 0).c_str(),
-                 textformats::FormatNumber(v ? v[MOTION_POSITION + 2] : 0).c_str());
+    std::fputs(textformats::KeyLine(textformats::PositionKey(motion)).c_str(), f);
 }
 
 // Without a path (no requester) the motion goes to "<item name>.tmo" in the
@@ -98,9 +66,8 @@ int32_t SaveMotion(const char* path, ObjectRecord* item, MotionBlock* motion) {
     }
     FILE* f = std::fopen(target.c_str(), "wb");
     if (!f) return 0;
-    std::fprintf(f, "%s\n", textformats::kMotionMagic.data());
-    WriteMotionKey(f, motion);
-    return std::fclose(f) == 0;
+    bool ok = textformats::WriteMotion(f, {textformats::PositionKey(motion)});
+    return std::fclose(f) == 0 && ok;
 }
 
 // "WriteMotion": writes an item's motion into an open text file.

@@ -14,6 +14,7 @@
 #include "host/object_record.h"
 #include "hostsim/sim_host.h"
 #include "mode/mode_globals.h"
+#include "ui/export_list.h"
 #include "servers/text_formats.h"
 
 namespace {
@@ -50,26 +51,33 @@ TEST(SampleServers, LoadServeAndShutDownThroughTheHost) {
               (std::vector<std::string>{"Text Scene", "Text Object", "Text Motion", "Text Image"}));
     EXPECT_EQ(Names(table->ExportHead.Next),
               (std::vector<std::string>{"corvane Scene", "corvane Project", "corvane Motion", "corvane Object",
-                                        "corvane Linked Scenes", "Text Scene", "Text Object", "Text Motion"}));
+                                        "corvane Linked Scenes", "Text Scene", "Text Object", "Text Motion",
+                                        "Text Image v1", "Text Image v2"}));
     EXPECT_EQ(table->ImportCount, 4u);
-    EXPECT_EQ(table->ExportCount, 8u);
+    EXPECT_EQ(table->ExportCount, 10u);
     EXPECT_STREQ(table->ImportHead.Next->FileName, "text_import.so");
     EXPECT_EQ(table->ImportHead.Next->Globals, g);
     EXPECT_STREQ(g->ImportFilterScenes, "Scenes (*.tsc)");
     ASSERT_EQ(g->ObjectImportFormatCount, 1);
     EXPECT_STREQ(g->ObjectImportFormats[0]->Extension, "tob");
+    // The image exporters, sorted by name.
     ASSERT_NE(g->ImageExportList, nullptr);
-    EXPECT_EQ(g->ImageExportList[0], nullptr);
+    ASSERT_NE(g->ImageExportList[0], nullptr);
+    ASSERT_NE(g->ImageExportList[1], nullptr);
+    EXPECT_STREQ(g->ImageExportList[0]->Name, "Text Image v1");
+    EXPECT_STREQ(g->ImageExportList[1]->Name, "Text Image v2");
+    EXPECT_EQ(g->ImageExportList[2], nullptr);
 
-    // "WriteMotion" comes from the export servers, through the mode's
-    // look-up and through the published GetExportGlobal.
-    void* writeMotion = host.ModeGlobal("WriteMotion");
-    ASSERT_NE(writeMotion, nullptr);
+    // "WriteMotion" comes from the export servers through the published
+    // GetExportGlobal; the mode's look-up answers the name the mode
+    // publishes itself.
     auto getExport = reinterpret_cast<void* (*)(const char*)>(host.ModeGlobal("GetExportGlobal"));
     auto getImport = reinterpret_cast<void* (*)(const char*)>(host.ModeGlobal("GetImportGlobal"));
     ASSERT_NE(getExport, nullptr);
     ASSERT_NE(getImport, nullptr);
-    EXPECT_EQ(getExport("WriteMotion"), writeMotion);
+    void* writeMotion = getExport("WriteMotion");
+    ASSERT_NE(writeMotion, nullptr);
+    EXPECT_NE(host.ModeGlobal("WriteMotion"), writeMotion);
     EXPECT_EQ(getImport("WriteMotion"), nullptr);
 
     // A scene written by the export server is recognised and read by the
@@ -236,11 +244,12 @@ TEST(SampleServers, HostsimListsServersAndFilters) {
     }
     EXPECT_EQ(pclose(p), 0);
     auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
-    EXPECT_TRUE(has("servers: 4 import, 8 export"));
+    EXPECT_TRUE(has("servers: 4 import, 10 export"));
     EXPECT_TRUE(has("import object type 0x2 flags 0x3 \"Text Object\" tob"));
     EXPECT_TRUE(has("export scene type 0x10000 flags 0x5 \"Text Scene\" tsc,txs"));
     EXPECT_TRUE(has("ImportFilterScenes: Scenes (*.tsc)|*.tsc|Text Scene (*.tsc)|*.tsc||"));
-    EXPECT_TRUE(has("ExportFilterImages: Images (none)|||"));
+    EXPECT_TRUE(has("export image type 0x80000 flags 0x1 \"Text Image v2\" tim"));
+    EXPECT_TRUE(has("ExportFilterImages: Images (*.tim)|*.tim;|Text Image (*.tim)|*.tim||"));
 }
 
 }  // namespace
