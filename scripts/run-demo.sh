@@ -9,7 +9,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)"
 tree=$(mktemp -d /tmp/filemode_demo_XXXXXX)
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree/project/scenes" "$tree/project/objects" "$tree/library/objects" "$tree/elsewhere/textures"
+mkdir -p "$tree/project/scenes" "$tree/project/objects" "$tree/library/objects" "$tree/elsewhere/textures" \
+  "$tree/saved"
 cp examples/objects/box.tob "$tree/project/objects/lamp.tob"
 cp examples/objects/box.tob "$tree/library/objects/bench.tob"
 printf 'TEXTIMAGE 1\n' > "$tree/elsewhere/textures/brick.tim"
