@@ -166,7 +166,9 @@ int32_t LoadObjectFile(const char* path, uint32_t flags, ObjectRecord** object, 
             std::snprintf(line, sizeof line, kText.LayerOk, i + 1, path);
             History(line, 0);
         }
-        if (loaded && loaded->LayerInfo && i < LOADED_LAYER_SLOTS) table[i] = {loaded->LayerInfo->parent, 0, loaded};
+        // The host's index may lie outside the table: such a layer loads unparented.
+        if (loaded && loaded->LayerInfo && i >= 0 && i < LOADED_LAYER_SLOTS)
+            table[i] = {loaded->LayerInfo->parent, 0, loaded};
         NotifyAllModes(loaded, SLOT_OBJECT_EVENTS, OBJECT_LOADED);
         if (!all || i + 1 >= result) break;
     }

@@ -361,6 +361,56 @@ TEST_F(ObjectLoadTest, AddDefaultCameraLeavesOneCameraInPlace) {
     EXPECT_EQ(Calls("UpdateKeys"), 2u);
 }
 
+// A host whose layer table gives layer indices outside the loaded-layer
+// table (below 0, or 1,024 and above), and a loader that reads any layer
+// and hands each object a layer record.
+int64_t FakeIsLayered(const char*) { return 1; }
+int64_t FakeLayerTotal(const char*) { return 3; }
+int64_t FakeLayerIndexAll(const char*, LayerRecord** array) {
+    const int16_t indices[] = {-3, 1500, 1};
+    for (int16_t i = 0; i < 3; ++i) {
+        (*array)[i].index = indices[i];
+        (*array)[i].number = static_cast<int16_t>(i + 1);
+        (*array)[i].parent = -1;
+    }
+    return 3;
+}
+int32_t AnyLayerLoader(ObjectRecord** object, const char*, uint32_t, uint32_t, int32_t, FileIOServer*, int32_t layer,
+                       int64_t) {
+    if (!object || !*object) return 0;
+    auto* info = static_cast<LayerRecord*>(HostAllocBlock(1, sizeof(LayerRecord)));
+    if (!info) return 0;
+    info->index = static_cast<int16_t>(layer);
+    info->parent = 0;
+    (*object)->LayerInfo = info;
+    return 3;
+}
+
+class OddLayerIndices : public ObjectLoadTest {
+    void Prepare() override {
+        host.AddFunction("QYIsLWO2Object", &FakeIsLayered);
+        host.AddFunction("GetLWO2LayerTotal", &FakeLayerTotal);
+        host.AddFunction("GetLWO2LayerIndexAll", &FakeLayerIndexAll);
+    }
+};
+
+// The host's index goes to the server as it is; only the loaded-layer table
+// is never written outside its 1,024 entries.
+TEST_F(OddLayerIndices, ALayerIndexOutsideTheTableIsLoadedButNotEntered) {
+    FileIOServer* fake = AddImport(SERVER_IMPORT_OBJECT, SERVER_ACTIVE | SERVER_OBJECT_LOADER, "Fake Object",
+                                   IdentifyFake, reinterpret_cast<FileCallback>(&AnyLayerLoader));
+    std::string path = Write("odd.fake", "");
+    for (const char* pick : {"choice 1", "choice 2"}) {
+        SCOPED_TRACE(pick);
+        ASSERT_EQ(Run(std::string("answer ") + pick), 0);
+        ObjectRecord* out = nullptr;
+        EXPECT_EQ(LoadObjectFile(path.c_str(), LOAD_AT_END, &out, fake, OBJECT_LOAD), 1);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->LayerInfo->index, std::string(pick) == "choice 1" ? -3 : 1500);
+    }
+    ExpectWhole();
+}
+
 // Without the host's UpdatePivotPoint only the motion is made ready.
 class NoPivotUpdater : public ObjectLoadTest {
     void Prepare() override { host.without.insert("UpdatePivotPoint"); }
