@@ -199,7 +199,9 @@ Plan PlanAnswer(Panel* panel) {
     } else {
         auto bad = std::find_if(a.numbers.begin(), a.numbers.end(), outside);
         if (!list || bad != a.numbers.end()) {
-            cancel("no entry " + (bad != a.numbers.end() ? std::to_string(*bad) : std::string("0")) + ", cancelled");
+            // Without a list none of the entries asked is there: the first is named.
+            int n = bad != a.numbers.end() ? *bad : (a.numbers.empty() ? 0 : a.numbers.front());
+            cancel("no entry " + std::to_string(n) + ", cancelled");
         } else {
             plan.checkList = true;
             plan.check = a.numbers;

@@ -162,6 +162,10 @@ TEST_F(HostsimLoad, RefusalsAndAHostWithoutPanels) {
         {"", "answer choice 3\nanswer yes\nconfirm 0 \"Sure?\"\n", 0,
          "box [Action Confirmation] Sure?\nanswer: a dialog answer to a question, taken as no\nconfirm: 0\n"},
         {"--without qyPanelCreate", "load $D/robot.tob\nscene\n", 0, "load $D/robot.tob: 1\n(no items)\n"},
+        // A list answer meets a dialog without a list: the first entry asked is none of its.
+        {"", "answer check 1\nload $D/robot.tob\n", 0,
+         "dialog \"Select Layer\"\n  0 Load All Layers *\n  1 (1)  'Body'\n  2 (2)  'Arm'\n"
+         "dialog \"Select Layer\": no entry 1, cancelled\nload $D/robot.tob: 1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.session);
