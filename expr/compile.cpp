@@ -33,7 +33,9 @@ constexpr struct {
     const char* ScriptLine = "Line %d: %s";
 } kMessages;
 
-thread_local int gNesting = 0;
+// Per thread: another caller may compile through the context-1 entry.
+// Static TLS, so that sanitizers scan it with the thread.
+[[gnu::tls_model("initial-exec")]] thread_local int gNesting = 0;
 
 struct NestingGuard {
     bool Ok;

@@ -38,7 +38,9 @@ void FlattenChain(Variable* child, VariableHierarchyEntry* entries, uint32_t* po
 }
 
 // Capacity of the array being flattened (writes beyond it are dropped).
-thread_local uint32_t gFlattenCapacity = 0;
+// Static TLS: the block is there from load on, and sanitizers scan it with
+// the thread (dynamic TLS of a loaded library trips their leak scan).
+[[gnu::tls_model("initial-exec")]] thread_local uint32_t gFlattenCapacity = 0;
 
 }  // namespace
 
