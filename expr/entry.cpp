@@ -2,6 +2,7 @@
 #include <cstring>
 #include "expr/eval.h"
 #include "expr/eval_support.h"
+#include "expr/fast_program.h"
 #include "expr/pending.h"
 #include "expr/stacks.h"
 #include "expr/types.h"
@@ -17,10 +18,7 @@ bool HoldsCompileError(const Variable* v) { return v->ErrorText && (StoredErrorL
 
 // Result := the root's result, with a text of its own.
 void TakeRootResult(Variable* v, uint32_t context) {
-    if (v->Result.Flags & ARG_FLAG_OWNS_TEXT) {
-        HandOverTextToSlots(v->Result, context);
-        ReleaseArgText(v->Result);
-    }
+    if (v->Result.Flags & ARG_FLAG_OWNS_TEXT) ReleaseResultText(v, context);
     v->Result.Type = v->Root->ResultType;
     CopyValueWords(ArgValueBytes(v->Result), v->Root->Value);
     if (IsTextType(v->Result.Type)) OwnTextCopy(v->Result);
@@ -56,11 +54,7 @@ int64_t CompileScriptExpression(Variable* variable, const ScriptContext* context
 
 int64_t CompileExpression(Variable* variable) { return CompileScriptExpression(variable, nullptr, 0); }
 
-int64_t ComputeScriptExpression(Variable* variable, uint32_t context) {
-    if (!variable || !variable->Root || HoldsCompileError(variable)) return 0;
-    // A computation starts afresh: a runtime error of the last one goes.
-    if (variable->ErrorText && StoredErrorLevel(variable) == ERROR_RUNTIME) ClearEvalError(variable);
-    int32_t r = EvaluateExpression(variable, variable->Root, context);
+int64_t TakeComputation(Variable* variable, uint32_t context, int32_t r) {
     TakeRootResult(variable, context);
     if (r) {
         variable->Value = ValueAs<double>(variable->Root->Value);
@@ -71,8 +65,29 @@ int64_t ComputeScriptExpression(Variable* variable, uint32_t context) {
     return 0;
 }
 
+int64_t ComputeStoredVariable(Variable* variable, uint32_t context) {
+    if (!variable || !variable->Root || HoldsCompileError(variable)) return 0;
+    // A computation starts afresh: a runtime error of the last one goes.
+    if (variable->ErrorText && StoredErrorLevel(variable) == ERROR_RUNTIME) ClearEvalError(variable);
+    return TakeComputation(variable, context, EvaluateExpression(variable, variable->Root, context));
+}
+
+namespace {
+
+// The host's every-frame case, a variable with no message whose root
+// carries a program, goes straight to the program's own computation.
+[[gnu::always_inline]] inline int64_t Compute(Variable* variable, uint32_t context) {
+    if (variable && !variable->ErrorText && variable->Root && variable->Root->Pad32 == kCompiledRootTag)
+        return reinterpret_cast<const CompiledRoot*>(variable->Root)->Compute(variable, variable->Root, context);
+    return ComputeStoredVariable(variable, context);
+}
+
+}  // namespace
+
+int64_t ComputeScriptExpression(Variable* variable, uint32_t context) { return Compute(variable, context); }
+
 int64_t ComputeExpression(Variable* variable) {
-    ComputeScriptExpression(variable, 0);
+    Compute(variable, 0);
     return 0;
 }
 

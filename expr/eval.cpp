@@ -527,6 +527,11 @@ void HandOverTextToSlots(Arg& holder, uint32_t context) {
     }
 }
 
+void ReleaseResultText(Variable* variable, uint32_t context) {
+    HandOverTextToSlots(variable->Result, context);
+    ReleaseArgText(variable->Result);
+}
+
 bool OwnTextCopy(Arg& a) {
     if (!IsTextType(a.Type) || (a.Flags & ARG_FLAG_OWNS_TEXT) || !ArgText(a)) return true;
     char* copy = HostStrDup(ArgText(a));

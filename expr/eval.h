@@ -65,6 +65,9 @@ void ReleaseFrameTexts(EvalFrame* frame);
 // Before a holder releases its owned text: when a live slot of the context
 // still shows that text, the slot takes it over instead.
 void HandOverTextToSlots(Arg& holder, uint32_t context);
+// Before a computation's result replaces the variable's Result: the text
+// the Result owns goes to a slot that still shows it, or is released.
+[[gnu::cold]] void ReleaseResultText(Variable* variable, uint32_t context);
 // Gives the Arg its own copy of a text it shows without owning. False when
 // out of memory (the text is then cleared).
 bool OwnTextCopy(Arg& a);

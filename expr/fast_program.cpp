@@ -1,8 +1,14 @@
 #include "expr/fast_program.h"
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "expr/eval.h"
 #include "expr/eval_support.h"
 #include "expr/hostcall.h"
@@ -25,20 +31,27 @@
 // to the host while it is called, and a failure stores the messages and
 // zeroes the nodes in the walk's order.
 
+struct FastCall;
+struct FastBracket;
+
 struct FastInsn {
     uint8_t Code;
-    uint8_t Read;     // how the variable's value reads as a number
+    uint8_t Read;     // kPushVarOther: how the variable's value reads as a number
     uint16_t Pad16;
-    uint32_t Index;   // variable reference (the left operand's when two are), call or bracket
+    uint32_t Index;   // variable reference, call or bracket
+    uint32_t Type;    // the variable's type the program was made for
+    uint32_t Type2;   // the right operand's
     union {
-        double K;         // a constant operand
-        uint32_t Index2;  // the right operand's variable reference
+        double K;                    // a constant operand
+        Variable* Var2;              // the right operand's variable
+        const FastCall* Call;        // the call's record
+        const FastBracket* Bracket;  // the bracket read's
     };
-    // The variable read, at hand: its value area, its node, the type.
-    const uint8_t* Src;
+    // The variables read, at hand, and their nodes (whose result types are
+    // written). Every form but kPushVarOther reads a double.
+    Variable* Var;
     ExprNode* Node;
-    uint32_t Type;
-    uint32_t Pad32;
+    ExprNode* Node2;
 };
 
 // One read of a variable.
@@ -86,6 +99,7 @@ struct FastCall {
     uint32_t TailCount;
     uint32_t Pos;
     uint8_t Packed;
+    uint8_t Resets;       // the result's first reset comes with the call (no kCallBegin)
 };
 
 struct FastBracket {
@@ -115,6 +129,9 @@ struct FastProgram {
 
 namespace {
 
+// The computing path is a handful of small steps: each goes inline.
+#define HOT_INLINE [[gnu::always_inline]] inline
+
 bool gReferenceWalk = false;
 
 // Limits of a program; bigger trees take the walk.
@@ -140,18 +157,33 @@ ReadKind ReadKindOf(uint32_t type) {
 // Instruction codes. Binary operators come in three forms by where the
 // right operand is: on the stack, a constant, a variable.
 constexpr uint32_t kPushConst = 0;
-constexpr uint32_t kPushVar = 1;
+constexpr uint32_t kPushVar = 1;       // a variable holding a double
 constexpr uint32_t kUnaryNegate = 2;
 constexpr uint32_t kUnaryNot = 3;
-constexpr uint32_t kCallBegin = 4;
-constexpr uint32_t kCall = 5;
+constexpr uint32_t kCallBegin = 4;  // a call's result reset, before arguments that call the host
+constexpr uint32_t kCall = 5;       // a call with its arguments on the stack
 constexpr uint32_t kBracket = 6;
+constexpr uint32_t kCallVar = 7;    // a call whose one argument is one variable, read here
+constexpr uint32_t kEnd = 8;        // after the last instruction
+constexpr uint32_t kPushVarOther = 9;  // a variable of another numeric type, converted
 constexpr uint32_t kBinStack = 32;                // left and right on the stack
 constexpr uint32_t kBinConst = kBinStack + 32;    // left on the stack, right a constant
 constexpr uint32_t kBinVar = kBinConst + 32;      // left on the stack, right a variable
 constexpr uint32_t kBinVarConst = kBinVar + 32;   // a variable and a constant, pushed
 constexpr uint32_t kBinVarVar = kBinVarConst + 32;  // two variables, pushed
 constexpr uint32_t kBinConstVar = kBinVarVar + 32;  // a constant and a variable, pushed
+
+// The binary operators a program computes.
+constexpr bool IsProgramBinary(uint32_t op) {
+    switch (op) {
+        case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_POW: case OP_BIT_AND: case OP_BIT_OR:
+        case OP_SHL: case OP_SHR: case OP_MOD: case OP_GREATER: case OP_LESS: case OP_EQUAL:
+        case OP_GREATER_EQUAL: case OP_LESS_EQUAL: case OP_NOT_EQUAL: case OP_AND: case OP_OR:
+            return true;
+        default:
+            return false;
+    }
+}
 
 // ---- building ----------------------------------------------------------------
 
@@ -168,7 +200,8 @@ public:
         if (root_->Kind != QY_ARG_EXPRESSION) return false;
         std::vector<FastStep> exit{Step(kStepZero, root_)};
         if (!List(root_, 0, exit)) return false;
-        finalFromVar_ = insns_.size() == 1 && insns_[0].Code == kPushVar && root_->ChildCount == 1;
+        finalFromVar_ = insns_.size() == 1 && (insns_[0].Code == kPushVar || insns_[0].Code == kPushVarOther) &&
+                        root_->ChildCount == 1;
         return true;
     }
 
@@ -267,9 +300,9 @@ private:
         bool known = false;
         for (const FastCheck& c : checks_) known |= c.Var == v;
         if (!known) checks_.push_back({v, type});
-        Emit(kPushVar, at);
+        Emit(ref.Read == kReadDouble ? kPushVar : kPushVarOther, at);
         FastInsn& in = insns_.back();
-        in.Src = v->Result.Value;
+        in.Var = v;
         in.Node = &n;
         in.Type = type;
         in.Read = ref.Read;
@@ -290,6 +323,7 @@ private:
             Emit(op == OP_NEGATE ? kUnaryNegate : kUnaryNot);
             return true;
         }
+        if (!IsProgramBinary(op)) return false;
         Shadow right = shadow_.back();
         Shadow left = shadow_[shadow_.size() - 2];
         shadow_.pop_back();
@@ -317,14 +351,15 @@ private:
                 fused.K = last.K;
             } else if (before->Code == kPushVar) {
                 fused.Code = static_cast<uint8_t>(kBinVarVar + op);
-                fused.Index2 = last.Index;
+                fused.Var2 = last.Var;
+                fused.Node2 = last.Node;
+                fused.Type2 = last.Type;
             } else {
                 fused.Code = static_cast<uint8_t>(kBinConstVar + op);
                 fused.Index = last.Index;
-                fused.Src = last.Src;
+                fused.Var = last.Var;
                 fused.Node = last.Node;
                 fused.Type = last.Type;
-                fused.Read = last.Read;
             }
             uint32_t at = static_cast<uint32_t>(insns_.size() - 2);
             insns_.pop_back();
@@ -360,6 +395,8 @@ private:
         tail.insert(tail.end(), exit.begin(), exit.end());
         uint32_t index = static_cast<uint32_t>(calls_.size());
         calls_.push_back(FastCall{});
+        size_t hostBefore = calls_.size() + brackets_.size();
+        size_t beginAt = insns_.size();
         if (argCount) Emit(kCallBegin, index);
         uint32_t firstArg = static_cast<uint32_t>(shadow_.size());
         for (uint32_t j = 0; j < argCount; ++j) {
@@ -377,6 +414,15 @@ private:
         }
         for (uint32_t j = 0; j < argCount; ++j) shadow_.pop_back();
         FastCall c{};
+        // Arguments that call no host function cannot fail and make no
+        // host call: the result's first reset may come with the call, the
+        // host seeing its calls in the same order.
+        if (argCount && calls_.size() + brackets_.size() == hostBefore) {
+            insns_.erase(insns_.begin() + static_cast<std::ptrdiff_t>(beginAt));
+            for (FastVar& ref : vars_)
+                if (ref.Pos > beginAt) --ref.Pos;
+            c.Resets = 1;
+        }
         c.Fn = fn;
         c.Call = &call;
         c.Args = record.Children;
@@ -386,11 +432,17 @@ private:
         c.WalkTop = walk_;
         c.TailStart = static_cast<uint32_t>(steps_.size());
         c.TailCount = static_cast<uint32_t>(tail.size());
-        c.Pos = static_cast<uint32_t>(insns_.size());
         c.Packed = (fn->Flags & HOST_FUNCTION_PACKED) ? 1 : 0;
         steps_.insert(steps_.end(), tail.begin(), tail.end());
+        if (c.Resets && argCount == 1 && insns_.size() == beginAt + 1 && insns_.back().Code == kPushVar) {
+            // The one argument is one variable: the call reads it.
+            insns_.back().Code = static_cast<uint8_t>(kCallVar);
+            insns_.back().Index = index;
+        } else {
+            Emit(kCall, index);
+        }
+        c.Pos = static_cast<uint32_t>(insns_.size() - 1);
         calls_[index] = c;
-        Emit(kCall, index);
         Push(false);
         --nesting_;
         return true;
@@ -442,10 +494,17 @@ private:
     bool finalFromVar_ = false;
 
 public:
-    bool Fits() const { return maxStack_ <= kMaxStack && maxNesting_ <= kMaxCallNesting; }
+    // Within the program's limits, and with room on an idle stack (see IdleStack).
+    bool Fits() const {
+        return maxStack_ <= kMaxStack && maxNesting_ <= kMaxCallNesting &&
+               maxDepth_ < static_cast<uint32_t>(kEvalMaxFrameIndex) && maxWalk_ < static_cast<uint32_t>(kEvalStackSlots);
+    }
 };
 
-size_t Align8(size_t n) { return (n + 7) & ~size_t{7}; }
+constexpr size_t Align8(size_t n) { return (n + 7) & ~size_t{7}; }
+
+// The instructions lie right after the program's record.
+constexpr size_t kInsnsOffset = Align8(sizeof(FastProgram));
 
 template <class T>
 const T* Place(uint8_t*& at, const std::vector<T>& items) {
@@ -457,14 +516,17 @@ const T* Place(uint8_t*& at, const std::vector<T>& items) {
 }
 
 FastProgram* Builder::Make() const {
-    size_t size = Align8(sizeof(FastProgram)) + Align8(sizeof(FastInsn) * insns_.size()) +
+    std::vector<FastInsn> insns = insns_;
+    insns.push_back(FastInsn{});
+    insns.back().Code = static_cast<uint8_t>(kEnd);
+    size_t size = Align8(sizeof(FastProgram)) + Align8(sizeof(FastInsn) * insns.size()) +
                   Align8(sizeof(FastVar) * vars_.size()) + Align8(sizeof(FastCheck) * checks_.size()) +
                   Align8(sizeof(FastNodeCheck) * nodeChecks_.size()) + Align8(sizeof(FastCall) * calls_.size()) +
                   Align8(sizeof(FastBracket) * brackets_.size()) + Align8(sizeof(FastStep) * steps_.size());
     auto* block = static_cast<uint8_t*>(HostAllocBlock(1, size));
     if (!block) return nullptr;
     auto* p = new (block) FastProgram{};
-    uint8_t* at = block + Align8(sizeof(FastProgram));
+    uint8_t* at = block + kInsnsOffset;
     p->InsnCount = static_cast<uint32_t>(insns_.size());
     p->VarCount = static_cast<uint32_t>(vars_.size());
     p->CheckCount = static_cast<uint32_t>(checks_.size());
@@ -476,21 +538,27 @@ FastProgram* Builder::Make() const {
     p->MaxWalk = maxWalk_;
     p->FinalFromVar = finalFromVar_ ? 1 : 0;
     p->CallsHost = (calls_.empty() && brackets_.empty()) ? 0 : 1;
-    p->Insns = Place(at, insns_);
+    p->Insns = Place(at, insns);
     p->Vars = Place(at, vars_);
     p->Checks = Place(at, checks_);
     p->NodeChecks = Place(at, nodeChecks_);
     p->Calls = Place(at, calls_);
     p->Brackets = Place(at, brackets_);
     p->Steps = Place(at, steps_);
+    // Calls and bracket reads are reached from their instructions.
+    for (uint32_t i = 0; i < p->InsnCount; ++i) {
+        auto& in = const_cast<FastInsn&>(p->Insns[i]);
+        if (in.Code == kCallBegin || in.Code == kCall || in.Code == kCallVar) in.Call = p->Calls + in.Index;
+        if (in.Code == kBracket) in.Bracket = p->Brackets + in.Index;
+    }
     return p;
 }
 
 // ---- running -------------------------------------------------------------------
 
-inline double ReadNumber(uint8_t read, const uint8_t* v) {
+HOT_INLINE double ReadNumber(uint8_t read, const uint8_t* v) {
     switch (read) {
-        case kReadDouble: return ValueAs<double>(v);
+        [[likely]] case kReadDouble: return ValueAs<double>(v);
         case kReadChar: return static_cast<double>(v[0]);
         case kReadInt: return static_cast<double>(ValueAs<int32_t>(v));
         case kReadFloat: return static_cast<double>(ValueAs<float>(v));
@@ -498,36 +566,84 @@ inline double ReadNumber(uint8_t read, const uint8_t* v) {
     }
 }
 
-inline double ReadVar(const FastVar& ref) {
-    ref.Node->ResultType = ref.Type;
-    return ReadNumber(ref.Read, ref.Var->Result.Value);
-}
-inline double ReadVar(const FastInsn& in) {
+HOT_INLINE double ReadVar(const FastInsn& in) {
     in.Node->ResultType = in.Type;
-    return ReadNumber(in.Read, in.Src);
+    return ValueAs<double>(in.Var->Result.Value);
+}
+HOT_INLINE double ReadVar2(const FastInsn& in) {
+    in.Node2->ResultType = in.Type2;
+    return ValueAs<double>(in.Var2->Result.Value);
 }
 
 template <uint32_t Op>
-inline double Bin(double l, double r) {
+HOT_INLINE double Bin(double l, double r) {
     double out = 0.0;
     NumericBinary(Op, l, r, out);
     return out;
 }
 
-// A value area holding one double and zeros, written eight bytes at a time
-// as the caller reads it back.
-inline void StoreDoubleValue(uint8_t* value, double d) {
+// A binary operator whose operands are both read by its instruction.
+template <uint32_t Form, uint32_t Op>
+HOT_INLINE double Fused(const FastInsn& in) {
+    if constexpr (Form == kBinVarConst) {
+        return Bin<Op>(ReadVar(in), in.K);
+    } else if constexpr (Form == kBinConstVar) {
+        return Bin<Op>(in.K, ReadVar(in));
+    } else {
+        double l = ReadVar(in);
+        return Bin<Op>(l, ReadVar2(in));
+    }
+}
+
+// A value area holding one double and zeros, in two 16-byte writes (which
+// the eight-byte reads after it are served from).
+HOT_INLINE void StoreDoubleValue(uint8_t* value, double d) {
+#if defined(__SSE2__)
+    _mm_storeu_pd(reinterpret_cast<double*>(value), _mm_set_sd(d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(value + 16), _mm_setzero_si128());
+#else
     ValueSet(value, d);
     ValueSet<uint64_t>(value + 8, 0);
     ValueSet<uint64_t>(value + 16, 0);
     ValueSet<uint64_t>(value + 24, 0);
+#endif
 }
 
 // A list node that the walk finishes with a number: the node converts it
 // to its kind (DOUBLE) and that becomes its result type.
-inline void TakeNumber(ExprNode& node, double v) {
+HOT_INLINE void TakeNumber(ExprNode& node, double v) {
     ValueSet(node.Value, v);
     node.ResultType = QY_ARG_DOUBLE;
+}
+
+constexpr uint8_t kNodeOwns = NODE_OWNS_VALUE | NODE_OWNS_TEXT | NODE_OWNS_ARRAY_DATA;
+
+// The root as the walk leaves it after a program: its old value released,
+// the number (or the one variable's whole value) in its place.
+HOT_INLINE void StoreRootDouble(ExprNode* root, double d) {
+    if (root->Flags & kNodeOwns) ReleaseNodeValue(root);
+    root->ResultType = QY_ARG_DOUBLE;
+    StoreDoubleValue(root->Value, d);
+}
+HOT_INLINE void StoreRootVariable(ExprNode* root, const FastVar& ref) {
+    if (root->Flags & kNodeOwns) ReleaseNodeValue(root);
+    root->ResultType = ref.Type;
+    std::memcpy(root->Value, ref.Var->Result.Value, sizeof root->Value);
+}
+
+// What the computation then does with the root's result (a number: no text
+// to copy): the variable's Result and Value take it.
+HOT_INLINE void TakeDouble(Variable* variable, double d, uint32_t context) {
+    if (variable->Result.Flags & ARG_FLAG_OWNS_TEXT) ReleaseResultText(variable, context);
+    variable->Result.Type = QY_ARG_DOUBLE;
+    StoreDoubleValue(variable->Result.Value, d);
+    variable->Value = d;
+}
+HOT_INLINE void TakeRootNumber(Variable* variable, const ExprNode* root, uint32_t context) {
+    if (variable->Result.Flags & ARG_FLAG_OWNS_TEXT) ReleaseResultText(variable, context);
+    variable->Result.Type = root->ResultType;
+    CopyValueWords(variable->Result.Value, root->Value);
+    variable->Value = ValueAs<double>(root->Value);
 }
 
 // What the walk's stack looks like while the host is called: its frames
@@ -536,7 +652,7 @@ inline void TakeNumber(ExprNode& node, double v) {
 struct StackView {
     EvalStack& S;
     int32_t FrameBase, TopBase;
-    void Show(uint32_t frameOffset, uint32_t walkTop) {
+    HOT_INLINE void Show(uint32_t frameOffset, uint32_t walkTop) {
         S.FrameIndex = FrameBase + static_cast<int32_t>(frameOffset);
         S.Top = TopBase + static_cast<int32_t>(walkTop);
         for (uint32_t i = 1; i <= walkTop; ++i) {
@@ -545,7 +661,7 @@ struct StackView {
             slot.Flags = 0;
         }
     }
-    void Hide() {
+    HOT_INLINE void Hide() {
         S.FrameIndex = FrameBase;
         S.Top = TopBase;
     }
@@ -555,8 +671,8 @@ struct StackView {
 // open get the result types their variable reads gave them, finished
 // argument lists their values, and the nodes are zeroed and the messages
 // stored in the walk's order.
-void Unwind(const FastProgram& p, Variable* variable, const double* stack, uint32_t start, uint32_t count,
-            uint32_t failPos) {
+[[gnu::cold]] void Unwind(const FastProgram& p, Variable* variable, const double* stack, uint32_t start,
+                          uint32_t count, uint32_t failPos) {
     const FastStep* steps = p.Steps + start;
     for (uint32_t i = 0; i < count; ++i)
         if (steps[i].Kind == kStepStore) TakeNumber(*steps[i].Node, stack[steps[i].StackPos + 1]);
@@ -578,193 +694,487 @@ void Unwind(const FastProgram& p, Variable* variable, const double* stack, uint3
 }
 
 // A compile or runtime error stored on the variable.
-inline bool Invalid(const Variable* v) {
+HOT_INLINE bool Invalid(const Variable* v) {
     if (!v || !v->ErrorText) return false;
     uint32_t level = v->Flags & VARIABLE_ERROR_MASK;
     return level == ERROR_COMPILE || level == ERROR_RUNTIME;
 }
 
-inline bool EntryChecks(const FastProgram& p, Variable* variable) {
-    if (p.VarCount && Invalid(variable)) return false;
-    for (uint32_t i = 0; i < p.CheckCount; ++i) {
-        const FastCheck& c = p.Checks[i];
-        if (c.Var->Result.Type != c.Type || Invalid(c.Var)) return false;
-    }
+// What can change between computations, tested before one: each variable
+// read still has the type the program was made for and no error its
+// readers stop at; the lists' result types and ownership still allow the
+// walk's way through them. The quick form (a whole computation's entry) is
+// stricter: a variable read with any message stored, or a list whose result
+// type is not DOUBLE, sends the computation the general way, which tests
+// exactly.
+template <bool Quick>
+HOT_INLINE bool VariableReady(const Variable* v, uint32_t type) {
+    if constexpr (Quick) return v->Result.Type == type && !v->ErrorText;
+    return v->Result.Type == type && !Invalid(v);
+}
+
+template <bool Quick>
+HOT_INLINE bool VariablesReady(const FastProgram& p) {
+    for (uint32_t i = 0; i < p.CheckCount; ++i)
+        if (!VariableReady<Quick>(p.Checks[i].Var, p.Checks[i].Type)) return false;
+    return true;
+}
+
+template <bool Quick>
+HOT_INLINE bool NodesReady(const FastProgram& p) {
     for (uint32_t i = 0; i < p.NodeCheckCount; ++i) {
         const FastNodeCheck& c = p.NodeChecks[i];
         if (c.Scalar) {
-            if (!(ArgTypeClassOf(c.Node->ResultType) & ARG_CLASS_SCALAR)) return false;
-        } else if (c.Node->Flags & (NODE_OWNS_VALUE | NODE_OWNS_TEXT | NODE_OWNS_ARRAY_DATA)) {
+            uint32_t type = c.Node->ResultType;
+            if (type != QY_ARG_DOUBLE && (Quick || !(ArgTypeClassOf(type) & ARG_CLASS_SCALAR))) return false;
+        } else if (c.Node->Flags & kNodeOwns) {
             return false;
         }
     }
     return true;
 }
 
-// Runs the instructions; 1 with the value in *out, 0 failed (the walk's
-// messages stored). The form without host calls keeps a small frame.
-template <bool Host>
-[[gnu::always_inline]] inline int32_t Interpret(const FastProgram& p, Variable* variable, uint32_t context, StackView& view, double* out) {
-    // The top value stays in a register; st[k + 1] holds stack position k
-    // below it (st[0] takes the first push's empty spill).
-    double st[kMaxStack + 1];
-    double tos = 0.0;
-    [[maybe_unused]] Arg results[Host ? kMaxCallNesting : 1];
-    uint32_t sp = 0;
-    const FastInsn* code = p.Insns;
-    for (uint32_t pc = 0; pc < p.InsnCount; ++pc) {
-        const FastInsn& in = code[pc];
-        switch (in.Code) {
-            case kPushConst: st[sp++] = tos; tos = in.K; break;
-            case kPushVar: st[sp++] = tos; tos = ReadVar(in); break;
-            case kUnaryNegate: NumericUnary(OP_NEGATE, tos, tos); break;
-            case kUnaryNot: NumericUnary(OP_NOT, tos, tos); break;
-#define FAST_BINARY(op)                                                                    \
-    case kBinStack + op: tos = Bin<op>(st[--sp], tos); break;                              \
-    case kBinConst + op: tos = Bin<op>(tos, in.K); break;                                  \
-    case kBinVar + op: tos = Bin<op>(tos, ReadVar(in)); break;                             \
-    case kBinVarConst + op: st[sp++] = tos; tos = Bin<op>(ReadVar(in), in.K); break;         \
-    case kBinConstVar + op: {                                                                 \
-        double r = ReadVar(in);                                                               \
-        st[sp++] = tos;                                                                       \
-        tos = Bin<op>(in.K, r);                                                               \
-        break;                                                                                \
-    }                                                                                         \
-    case kBinVarVar + op: {                                                                   \
-        double l = ReadVar(in);                                                               \
-        double r = ReadVar(p.Vars[in.Index2]);                                                \
-        st[sp++] = tos;                                                                       \
-        tos = Bin<op>(l, r);                                                                  \
-        break;                                                                                \
-    }
-            FAST_BINARY(OP_ADD)
-            FAST_BINARY(OP_SUB)
-            FAST_BINARY(OP_MUL)
-            FAST_BINARY(OP_DIV)
-            FAST_BINARY(OP_POW)
-            FAST_BINARY(OP_BIT_AND)
-            FAST_BINARY(OP_BIT_OR)
-            FAST_BINARY(OP_SHL)
-            FAST_BINARY(OP_SHR)
-            FAST_BINARY(OP_MOD)
-            FAST_BINARY(OP_GREATER)
-            FAST_BINARY(OP_LESS)
-            FAST_BINARY(OP_EQUAL)
-            FAST_BINARY(OP_GREATER_EQUAL)
-            FAST_BINARY(OP_LESS_EQUAL)
-            FAST_BINARY(OP_NOT_EQUAL)
-            FAST_BINARY(OP_AND)
-            FAST_BINARY(OP_OR)
-#undef FAST_BINARY
-            case kCallBegin: {
-                if constexpr (!Host) return -1;
-                // The walk resets its result record before it computes the arguments.
-                Arg& result = results[p.Calls[in.Index].Level];
-                std::memset(static_cast<void*>(&result), 0, sizeof result);
-                ResetHostArg(&result);
-                break;
-            }
-            case kCall: {
-                if constexpr (!Host) return -1;
-                const FastCall& c = p.Calls[in.Index];
-                HostFunction* fn = c.Fn;
-                Arg& result = results[c.Level];
-                alignas(16) uint8_t block[kMaxArgs * sizeof(double)];
-                st[sp++] = tos;  // the arguments lie in memory, in order
-                sp -= c.ArgCount;
-                if (c.ArgCount == 0) {
-                    std::memset(static_cast<void*>(&result), 0, sizeof result);
-                    ResetHostArg(&result);
-                    result.Type = fn->ReturnType;
-                    std::memset(block, 0, 16);
-                    view.Show(c.FrameOffset, c.WalkTop);
-                    fn->Entry(&result, block);
-                    view.Hide();
-                } else {
-                    for (uint32_t j = 0; j < c.ArgCount; ++j) {
-                        TakeNumber(c.Args[j], st[sp + j]);
-                        if (c.Packed) c.Args[j].Align = 0;
-                    }
-                    std::memcpy(block, st + sp, sizeof(double) * c.ArgCount);
-                    ResetHostArg(&result);
-                    result.Type = fn->ReturnType;
-                    view.Show(c.FrameOffset, c.WalkTop);
-                    int32_t r = fn->Entry(&result, block);
-                    view.Hide();
-                    if (r == 0) {
-                        StoreCallFailure(variable, context, fn);
-                        ReleaseArgText(result);
-                        Unwind(p, variable, st, c.TailStart, c.TailCount, c.Pos);
-                        return 0;
-                    }
-                }
-                if (result.Type == QY_ARG_DOUBLE && !(result.Flags & ARG_FLAG_OWNS_TEXT)) {
-                    double v = ValueAs<double>(result.Value);
-                    TakeNumber(*c.Call, v);
-                    tos = v;
-                    break;
-                }
-                size_t bytes = 0;
-                uint32_t written = TypedValueLayout(result.Type, &bytes);
-                if (IsNumericType(written) && !(result.Flags & ARG_FLAG_OWNS_TEXT)) {
-                    uint8_t value[8] = {};
-                    std::memcpy(value, result.Value, bytes);
-                    double v = NumberFromValue(written, value);
-                    TakeNumber(*c.Call, v);
-                    tos = v;
-                    break;
-                }
-                // Anything else the host handed back goes the walk's own way.
-                Arg slot{};
-                WriteTypedValue(&slot, &result);
-                if (result.Flags & ARG_FLAG_OWNS_TEXT) {
-                    slot.Flags |= ARG_FLAG_OWNS_TEXT;
-                    result.Flags &= ~ARG_FLAG_OWNS_TEXT;
-                }
-                int32_t taken = TakeListValue(variable, c.Call, slot);
-                ReleaseArgText(slot);
-                if (!taken) {
-                    // The node has been zeroed; the rest of the way out follows.
-                    Unwind(p, variable, st, c.TailStart + 1, c.TailCount - 1, c.Pos);
-                    return 0;
-                }
-                tos = ValueAs<double>(c.Call->Value);
-                break;
-            }
-            case kBracket: {
-                if constexpr (!Host) return -1;
-                const FastBracket& b = p.Brackets[in.Index];
-                double time;
-                if (b.Time) {
-                    time = tos;
-                    TakeNumber(*b.Time, time);
-                } else {
-                    st[sp++] = tos;
-                    time = dAnim_Clock ? *dAnim_Clock : 0.0;
-                }
-                double v = 0.0;
-                if (b.Reads && GetChannels) {
-                    double* out = EvalContextData(context).Bracket;
-                    out[0] = out[1] = out[2] = 0.0;
-                    view.Show(b.FrameOffset, b.WalkTop);
-                    GetChannels(b.Item, b.Group, time, out);
-                    view.Hide();
-                    v = out[b.Component];
-                }
-                tos = v;
-                break;
-            }
-            default:
-                return -1;  // never made
-        }
-    }
-    *out = tos;
+HOT_INLINE bool EntryChecks(const FastProgram& p, Variable* variable) {
+    return !(p.VarCount && Invalid(variable)) && VariablesReady<false>(p) && NodesReady<false>(p);
+}
+
+// ---- whole computations ------------------------------------------------------------
+//
+// A computation called from outside any other finds its context's stack
+// empty, no frame open, at the sizes it was made with; every program has
+// the room it needs there (Fits), so nothing else of the stack is tested.
+// Any other state takes RunFastProgram's way, which tests the room.
+
+static_assert(offsetof(EvalStack, Top) == offsetof(EvalStack, Capacity) + 4);
+static_assert(offsetof(EvalStack, FrameIndex) == offsetof(EvalStack, FrameCapacity) + 4);
+
+constexpr uint64_t Pair(int32_t low, int32_t high) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(low)) | (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32);
+}
+
+HOT_INLINE EvalStack* IdleStack(uint32_t context) {
+    if (gReferenceWalk || context >= gEvalStacks.Count) return nullptr;
+    EvalStack* s = gEvalStacks.Stacks + context;
+    uint64_t slots, frames;
+    std::memcpy(&slots, &s->Capacity, sizeof slots);
+    std::memcpy(&frames, &s->FrameCapacity, sizeof frames);
+    if (slots != Pair(kEvalStackSlots, 0) || frames != Pair(kEvalStackFrames, -1)) return nullptr;
+    return s;
+}
+
+// The end of a computation whose root or Result still owns a block.
+[[gnu::noinline, gnu::cold]] int64_t TakeDoubleReleasing(Variable* variable, ExprNode* root, double d,
+                                                         uint32_t context) {
+    StoreRootDouble(root, d);
+    TakeDouble(variable, d, context);
     return 1;
 }
 
-__attribute__((noinline)) int32_t InterpretWithHost(const FastProgram& p, Variable* variable, uint32_t context,
-                                                    StackView& view, double* out) {
-    return Interpret<true>(p, variable, context, view, out);
+// The end of a computation: the root and then the variable take the number.
+HOT_INLINE int64_t TakeDoubleResult(Variable* variable, ExprNode* root, double d, uint32_t context) {
+    if ((root->Flags & kNodeOwns) || (variable->Result.Flags & ARG_FLAG_OWNS_TEXT))
+        return TakeDoubleReleasing(variable, root, d, context);
+    root->ResultType = QY_ARG_DOUBLE;
+    StoreDoubleValue(root->Value, d);
+    variable->Result.Type = QY_ARG_DOUBLE;
+    StoreDoubleValue(variable->Result.Value, d);
+    variable->Value = d;
+    return 1;
+}
+
+HOT_INLINE const FastProgram& ProgramOf(const ExprNode* root) {
+    return *reinterpret_cast<const CompiledRoot*>(root)->Program;
+}
+// The program's first instruction, found without reading Insns.
+HOT_INLINE const FastInsn& FirstInsn(const FastProgram& p) {
+    return *reinterpret_cast<const FastInsn*>(reinterpret_cast<const uint8_t*>(&p) + kInsnsOffset);
+}
+
+// qyInitArg (result, 1), as the walk asks it of the host.
+HOT_INLINE void ResetResult(Arg& result) {
+    if (qyInitArg)
+        qyInitArg(&result, 1);
+    else
+        ResetHostArg(&result);
+}
+
+// A call failed (the function gave 0): the walk's messages and way out.
+[[gnu::noinline, gnu::cold]] int32_t CallFailed(const FastProgram& p, const FastCall& c, Arg& result,
+                                                 Variable* variable, uint32_t context, const double* st) {
+    StoreCallFailure(variable, context, c.Fn);
+    ReleaseArgText(result);
+    Unwind(p, variable, st, c.TailStart, c.TailCount, c.Pos);
+    return 0;
+}
+
+// A call gave something other than a plain DOUBLE: the walk's way with it.
+// 1 with the number in *value, 0 failed.
+[[gnu::noinline, gnu::cold]] int32_t OtherResult(const FastProgram& p, const FastCall& c, Arg& result,
+                                                  Variable* variable, const double* st, double* value) {
+    size_t bytes = 0;
+    uint32_t written = TypedValueLayout(result.Type, &bytes);
+    if (IsNumericType(written) && !(result.Flags & ARG_FLAG_OWNS_TEXT)) {
+        uint8_t bytesOf[8] = {};
+        std::memcpy(bytesOf, result.Value, bytes);
+        *value = NumberFromValue(written, bytesOf);
+        TakeNumber(*c.Call, *value);
+        return 1;
+    }
+    Arg slot{};
+    WriteTypedValue(&slot, &result);
+    if (result.Flags & ARG_FLAG_OWNS_TEXT) {
+        slot.Flags |= ARG_FLAG_OWNS_TEXT;
+        result.Flags &= ~ARG_FLAG_OWNS_TEXT;
+    }
+    int32_t taken = TakeListValue(variable, c.Call, slot);
+    ReleaseArgText(slot);
+    if (!taken) {
+        // The node has been zeroed; the rest of the way out follows.
+        Unwind(p, variable, st, c.TailStart + 1, c.TailCount - 1, c.Pos);
+        return 0;
+    }
+    *value = ValueAs<double>(c.Call->Value);
+    return 1;
+}
+
+// The call itself, its arguments in their nodes and in the block: the
+// second reset, the function with the walk's stack shown, and its result
+// into the call node. 1 with the number in *value, 0 failed.
+HOT_INLINE int32_t CallWithBlock(const FastProgram& p, const FastCall& c, Arg& result, const uint8_t* block,
+                                 StackView& view, Variable* variable, uint32_t context, const double* st,
+                                 double* value) {
+    HostFunction* fn = c.Fn;
+    ResetResult(result);
+    result.Type = fn->ReturnType;
+    view.Show(c.FrameOffset, c.WalkTop);
+    int32_t r = fn->Entry(&result, const_cast<uint8_t*>(block));
+    view.Hide();
+    if (r == 0) return CallFailed(p, c, result, variable, context, st);
+    if (result.Type != QY_ARG_DOUBLE || (result.Flags & ARG_FLAG_OWNS_TEXT))
+        return OtherResult(p, c, result, variable, st, value);
+    *value = ValueAs<double>(result.Value);
+    TakeNumber(*c.Call, *value);
+    return 1;
+}
+
+// A zero-filled result record, in five 16-byte writes (a string write
+// would cost more than the whole call around it).
+HOT_INLINE void ZeroArg(Arg& a) {
+    static_assert(sizeof(Arg) == 80);
+#if defined(__SSE2__)
+    auto* at = reinterpret_cast<__m128i*>(&a);
+    for (int i = 0; i < 5; ++i) _mm_storeu_si128(at + i, _mm_setzero_si128());
+#else
+    std::memset(static_cast<void*>(&a), 0, sizeof a);
+#endif
+}
+
+// The walk resets its result record before it computes the arguments.
+HOT_INLINE void BeginCall(Arg& result) {
+    ZeroArg(result);
+    ResetResult(result);
+}
+
+// Runs the instructions, each handler going straight on to the next
+// instruction's (a table of handler addresses by code); 1 with the value in
+// *out, 0 failed (the walk's messages stored), -1 not run: a code this form
+// has no handler for. The form without host calls keeps a small frame.
+//
+// Whole: a whole computation's own (FastCompute): the quick entry checks
+// first (any doubt goes ComputeStoredVariable's way), the result taken at
+// the end. Otherwise RunFastProgram's: on the stack it shows, the value left
+// in *out.
+template <bool Host, bool Whole>
+[[gnu::noinline]] int64_t Interpret(const FastProgram& p, Variable* variable, ExprNode* root, uint32_t context,
+                                    StackView* shown, double* out) {
+    EvalStack* idle = nullptr;
+    if constexpr (Whole) {
+        idle = IdleStack(context);
+        if (!idle || !VariablesReady<true>(p) || !NodesReady<true>(p)) return ComputeStoredVariable(variable, context);
+    }
+    StackView view = Whole ? StackView{*idle, -1, 0} : *shown;
+    // The top value stays in a register; sp[-1] holds the value below it
+    // (st[0] takes the first push's empty spill).
+    double st[kMaxStack + 1];
+    double tos = 0.0;
+    double* sp = st;
+    [[maybe_unused]] Arg results[Host ? kMaxCallNesting : 1];
+    const FastInsn* in = p.Insns;
+
+#define FAST_OPS(M) M(0) M(1) M(2) M(3) M(4) M(5) M(6) M(7) M(8) M(9) M(10) M(11) M(12) M(13) M(14) M(15) M(16) M(17) M(18) M(19) M(20) M(21) M(22) M(23) M(24) M(25) M(26) M(27) M(28) M(29) M(30) M(31)
+#define FAST_NEVER4 &&never, &&never, &&never, &&never
+#define FAST_NEVER32 FAST_NEVER4, FAST_NEVER4, FAST_NEVER4, FAST_NEVER4, FAST_NEVER4, FAST_NEVER4, FAST_NEVER4, FAST_NEVER4
+#define FAST_STACK(op) &&stack_##op,
+#define FAST_CONST(op) &&const_##op,
+#define FAST_VAR(op) &&var_##op,
+#define FAST_VAR_CONST(op) &&var_const_##op,
+#define FAST_VAR_VAR(op) &&var_var_##op,
+#define FAST_CONST_VAR(op) &&const_var_##op,
+    static const void* const kHandlers[256] = {
+        &&push_const, &&push_var, &&negate, &&logical_not, &&call_begin, &&call, &&bracket, &&call_var, &&end,
+        &&push_var_other, &&never, &&never, FAST_NEVER4, FAST_NEVER4, FAST_NEVER4, FAST_NEVER4, FAST_NEVER4,
+        FAST_OPS(FAST_STACK) FAST_OPS(FAST_CONST) FAST_OPS(FAST_VAR) FAST_OPS(FAST_VAR_CONST) FAST_OPS(FAST_VAR_VAR)
+        FAST_OPS(FAST_CONST_VAR) FAST_NEVER32};
+    static_assert(kPushVarOther == 9 && kBinStack == 32 && kBinConstVar + 32 == 224);
+#define FAST_NEXT()                   \
+    do {                              \
+        ++in;                         \
+        goto* kHandlers[in->Code];    \
+    } while (0)
+
+#define FAST_FAILED() return Whole ? TakeComputation(variable, context, 0) : 0
+
+    goto* kHandlers[in->Code];
+end:
+    if constexpr (Whole) {
+        return TakeDoubleResult(variable, root, tos, context);
+    } else {
+        *out = tos;
+        return 1;
+    }
+push_const:
+    *sp++ = tos;
+    tos = in->K;
+    FAST_NEXT();
+push_var:
+    *sp++ = tos;
+    tos = ReadVar(*in);
+    FAST_NEXT();
+push_var_other:
+    *sp++ = tos;
+    in->Node->ResultType = in->Type;
+    tos = ReadNumber(in->Read, in->Var->Result.Value);
+    FAST_NEXT();
+negate:
+    NumericUnary(OP_NEGATE, tos, tos);
+    FAST_NEXT();
+logical_not:
+    NumericUnary(OP_NOT, tos, tos);
+    FAST_NEXT();
+
+    // Each binary operator in its six forms; codes of operators a program
+    // never computes lead nowhere.
+#define FAST_FORMS(op)                                                \
+    stack_##op : if constexpr (IsProgramBinary(op)) {                 \
+        tos = Bin<op>(*--sp, tos);                                    \
+        FAST_NEXT();                                                  \
+    }                                                                 \
+    else goto never;                                                  \
+    const_##op : if constexpr (IsProgramBinary(op)) {                 \
+        tos = Bin<op>(tos, in->K);                                    \
+        FAST_NEXT();                                                  \
+    }                                                                 \
+    else goto never;                                                  \
+    var_##op : if constexpr (IsProgramBinary(op)) {                   \
+        tos = Bin<op>(tos, ReadVar(*in));                             \
+        FAST_NEXT();                                                  \
+    }                                                                 \
+    else goto never;                                                  \
+    var_const_##op : if constexpr (IsProgramBinary(op)) {             \
+        *sp++ = tos;                                                  \
+        tos = Fused<kBinVarConst, op>(*in);                           \
+        FAST_NEXT();                                                  \
+    }                                                                 \
+    else goto never;                                                  \
+    var_var_##op : if constexpr (IsProgramBinary(op)) {               \
+        *sp++ = tos;                                                  \
+        tos = Fused<kBinVarVar, op>(*in);                             \
+        FAST_NEXT();                                                  \
+    }                                                                 \
+    else goto never;                                                  \
+    const_var_##op : if constexpr (IsProgramBinary(op)) {             \
+        *sp++ = tos;                                                  \
+        tos = Fused<kBinConstVar, op>(*in);                           \
+        FAST_NEXT();                                                  \
+    }                                                                 \
+    else goto never;
+    FAST_OPS(FAST_FORMS)
+
+call_begin:
+    if constexpr (Host) {
+        BeginCall(results[in->Call->Level]);
+        FAST_NEXT();
+    }
+    goto never;
+call_var:
+    if constexpr (Host) {
+        const FastCall& c = *in->Call;
+        Arg& result = results[c.Level];
+        BeginCall(result);
+        alignas(16) double block[2];
+        block[0] = ReadVar(*in);
+        TakeNumber(c.Args[0], block[0]);
+        if (c.Packed) c.Args[0].Align = 0;
+        *sp++ = tos;
+        if (!CallWithBlock(p, c, result, reinterpret_cast<const uint8_t*>(block), view, variable, context, st, &tos))
+            FAST_FAILED();
+        FAST_NEXT();
+    }
+    goto never;
+call:
+    if constexpr (Host) {
+        const FastCall& c = *in->Call;
+        Arg& result = results[c.Level];
+        *sp++ = tos;  // the arguments lie in memory, in order
+        sp -= c.ArgCount;
+        if (c.ArgCount == 0) {
+            // No arguments: one reset, an empty block, and the function's word is not asked.
+            ZeroArg(result);
+            ResetHostArg(&result);
+            result.Type = c.Fn->ReturnType;
+            alignas(16) uint8_t none[16] = {};
+            view.Show(c.FrameOffset, c.WalkTop);
+            c.Fn->Entry(&result, none);
+            view.Hide();
+            if (result.Type == QY_ARG_DOUBLE && !(result.Flags & ARG_FLAG_OWNS_TEXT)) {
+                tos = ValueAs<double>(result.Value);
+                TakeNumber(*c.Call, tos);
+            } else if (!OtherResult(p, c, result, variable, st, &tos)) {
+                FAST_FAILED();
+            }
+            FAST_NEXT();
+        }
+        if (c.Resets) BeginCall(result);
+        alignas(16) uint8_t block[kMaxArgs * sizeof(double)];
+        for (uint32_t j = 0; j < c.ArgCount; ++j) {
+            TakeNumber(c.Args[j], sp[j]);
+            if (c.Packed) c.Args[j].Align = 0;
+        }
+        std::memcpy(block, sp, sizeof(double) * c.ArgCount);
+        if (!CallWithBlock(p, c, result, block, view, variable, context, st, &tos)) FAST_FAILED();
+        FAST_NEXT();
+    }
+    goto never;
+bracket:
+    if constexpr (Host) {
+        const FastBracket& b = *in->Bracket;
+        double time;
+        if (b.Time) {
+            time = tos;
+            TakeNumber(*b.Time, time);
+        } else {
+            *sp++ = tos;
+            time = dAnim_Clock ? *dAnim_Clock : 0.0;
+        }
+        double v = 0.0;
+        if (b.Reads && GetChannels) {
+            double* channels = EvalContextData(context).Bracket;
+            channels[0] = channels[1] = channels[2] = 0.0;
+            view.Show(b.FrameOffset, b.WalkTop);
+            GetChannels(b.Item, b.Group, time, channels);
+            view.Hide();
+            v = channels[b.Component];
+        }
+        tos = v;
+        FAST_NEXT();
+    }
+    goto never;
+never:
+    if constexpr (Whole) return ComputeStoredVariable(variable, context);
+    return -1;
+#undef FAST_FAILED
+#undef FAST_FORMS
+#undef FAST_NEXT
+#undef FAST_CONST_VAR
+#undef FAST_VAR_VAR
+#undef FAST_VAR_CONST
+#undef FAST_VAR
+#undef FAST_CONST
+#undef FAST_STACK
+#undef FAST_NEVER32
+#undef FAST_NEVER4
+#undef FAST_OPS
+}
+
+// A root without a program (or whose program the quick forms do not take).
+int64_t ComputeWithoutProgram(Variable* variable, ExprNode*, uint32_t context) {
+    return ComputeStoredVariable(variable, context);
+}
+
+// The root list is one constant (folded or written so).
+int64_t ComputeConstant(Variable* variable, ExprNode* root, uint32_t context) {
+    if (!IdleStack(context)) return ComputeStoredVariable(variable, context);
+    return TakeDoubleResult(variable, root, FirstInsn(ProgramOf(root)).K, context);
+}
+
+// The root list is one variable: its whole value and type.
+int64_t ComputeVariableAlone(Variable* variable, ExprNode* root, uint32_t context) {
+    const FastProgram& p = ProgramOf(root);
+    const FastInsn& in = FirstInsn(p);
+    if (!IdleStack(context) || !VariableReady<true>(in.Var, in.Type)) return ComputeStoredVariable(variable, context);
+    in.Node->ResultType = in.Type;
+    StoreRootVariable(root, p.Vars[0]);
+    TakeRootNumber(variable, root, context);
+    return 1;
+}
+
+// The root list is one operator over variables holding doubles and
+// constants. A variable after the first is read under the root's check
+// (ComputeFor), which the quick form makes DOUBLE.
+template <uint32_t Code>
+int64_t ComputeSingle(Variable* variable, ExprNode* root, uint32_t context) {
+    constexpr uint32_t kOp = Code % 32, kForm = Code - kOp;
+    const FastInsn& in = FirstInsn(ProgramOf(root));
+    if (!IdleStack(context) || !VariableReady<true>(in.Var, in.Type) ||
+        (kForm == kBinVarVar && !VariableReady<true>(in.Var2, in.Type2)) ||
+        (kForm != kBinVarConst && root->ResultType != QY_ARG_DOUBLE))
+        return ComputeStoredVariable(variable, context);
+    double l, r;
+    if constexpr (kForm == kBinConstVar) {
+        l = in.K;
+    } else {
+        in.Node->ResultType = in.Type;
+        l = ValueAs<double>(in.Var->Result.Value);
+    }
+    if constexpr (kForm == kBinVarConst) {
+        r = in.K;
+    } else if constexpr (kForm == kBinConstVar) {
+        in.Node->ResultType = in.Type;
+        r = ValueAs<double>(in.Var->Result.Value);
+    } else {
+        in.Node2->ResultType = in.Type2;
+        r = ValueAs<double>(in.Var2->Result.Value);
+    }
+    return TakeDoubleResult(variable, root, Bin<kOp>(l, r), context);
+}
+
+// Any other program.
+template <bool Host>
+int64_t ComputeFlat(Variable* variable, ExprNode* root, uint32_t context) {
+    return Interpret<Host, true>(ProgramOf(root), variable, root, context, nullptr, nullptr);
+}
+
+template <uint32_t Code>
+constexpr FastCompute SingleFor() {
+    if constexpr (IsProgramBinary(Code % 32)) return &ComputeSingle<Code>;
+    return nullptr;
+}
+template <uint32_t... I>
+constexpr std::array<FastCompute, sizeof...(I)> SingleTable(std::integer_sequence<uint32_t, I...>) {
+    return {{SingleFor<kBinVarConst + I>()...}};
+}
+// Indexed by code - kBinVarConst: the fused forms of every operator.
+constexpr auto kSingles = SingleTable(std::make_integer_sequence<uint32_t, kBinConstVar + 32 - kBinVarConst>{});
+
+// One operator (its variables read as doubles), with the checks
+// ComputeSingle makes of the lists: none, or the root's result type.
+bool SingleShape(const FastProgram& p, const ExprNode* root) {
+    const FastInsn& in = FirstInsn(p);
+    if (in.Code - in.Code % 32 == kBinVarConst) return p.NodeCheckCount == 0;
+    return p.NodeCheckCount == 1 && p.NodeChecks[0].Node == root && p.NodeChecks[0].Scalar;
+}
+
+FastCompute ComputeFor(const FastProgram& p, const ExprNode* root) {
+    if (p.CallsHost) return &ComputeFlat<true>;
+    if (p.FinalFromVar) return p.NodeCheckCount == 0 ? &ComputeVariableAlone : &ComputeWithoutProgram;
+    if (p.InsnCount == 1) {
+        uint32_t code = FirstInsn(p).Code;
+        if (code == kPushConst && p.NodeCheckCount == 0) return &ComputeConstant;
+        if (code >= kBinVarConst && code - kBinVarConst < kSingles.size() && kSingles[code - kBinVarConst] &&
+            SingleShape(p, root))
+            return kSingles[code - kBinVarConst];
+    }
+    return &ComputeFlat<false>;
 }
 
 }  // namespace
@@ -773,6 +1183,7 @@ ExprNode* NewCompiledRoot() {
     auto* root = static_cast<CompiledRoot*>(HostAllocBlock(1, sizeof(CompiledRoot)));
     if (!root) return nullptr;
     root->Node.Pad32 = kCompiledRootTag;
+    root->Compute = &ComputeWithoutProgram;
     return &root->Node;
 }
 
@@ -781,6 +1192,7 @@ void ReleaseFastProgram(ExprNode* root) {
     auto* record = reinterpret_cast<CompiledRoot*>(root);
     HostFreeBlock(record->Program);
     record->Program = nullptr;
+    record->Compute = &ComputeWithoutProgram;
 }
 
 void BuildFastProgram(ExprNode* root) {
@@ -789,7 +1201,9 @@ void BuildFastProgram(ExprNode* root) {
     if (gReferenceWalk) return;
     Builder builder(root);
     if (!builder.Build() || !builder.Fits()) return;
-    reinterpret_cast<CompiledRoot*>(root)->Program = builder.Make();
+    auto* record = reinterpret_cast<CompiledRoot*>(root);
+    record->Program = builder.Make();
+    if (record->Program) record->Compute = ComputeFor(*record->Program, root);
 }
 
 void SetEvalReferenceWalk(bool on) { gReferenceWalk = on; }
@@ -806,17 +1220,12 @@ int32_t RunFastProgram(const FastProgram& p, Variable* variable, ExprNode* root,
     if (!EntryChecks(p, variable)) return -1;
     StackView view{s, frameBase, topBase};
     double value = 0.0;
-    int32_t r = p.CallsHost ? InterpretWithHost(p, variable, context, view, &value)
-                            : Interpret<false>(p, variable, context, view, &value);
+    int64_t r = p.CallsHost ? Interpret<true, false>(p, variable, root, context, &view, &value)
+                            : Interpret<false, false>(p, variable, root, context, &view, &value);
     if (r != 1) return r;
-    if (root->Flags & (NODE_OWNS_VALUE | NODE_OWNS_TEXT | NODE_OWNS_ARRAY_DATA)) ReleaseNodeValue(root);
-    if (p.FinalFromVar) {
-        const FastVar& ref = p.Vars[0];
-        root->ResultType = ref.Type;
-        std::memcpy(root->Value, ref.Var->Result.Value, sizeof root->Value);
-    } else {
-        root->ResultType = QY_ARG_DOUBLE;
-        StoreDoubleValue(root->Value, value);
-    }
+    if (p.FinalFromVar)
+        StoreRootVariable(root, p.Vars[0]);
+    else
+        StoreRootDouble(root, value);
     return 1;
 }

@@ -9,7 +9,10 @@
 //
 // The program lives beside the tree: a compiled root is a CompiledRoot, its
 // node tagged in Pad32, owning its program; every recompile makes a new one
-// and releasing the tree releases it.
+// and releasing the tree releases it. The root also names the routine that
+// computes a whole variable through the program (chosen when it is built,
+// for its shape), so that the host's per-frame computation reaches it with
+// no search and no layers between.
 #pragma once
 #include <cstdint>
 #include "expr/expr_node.h"
@@ -17,9 +20,15 @@
 struct Variable;
 struct FastProgram;
 
+// Computes a variable through its root's program and takes the result, as
+// ComputeScriptExpression does and with its return. Whatever the program
+// cannot serve in the state it finds goes ComputeStoredVariable's way.
+using FastCompute = int64_t (*)(Variable* variable, ExprNode* root, uint32_t context);
+
 struct CompiledRoot {
     ExprNode Node;           // the tree's root; first, so the root pointer is the record's
     FastProgram* Program;    // owned; NULL when the tree takes the walk
+    FastCompute Compute;     // the program's, or ComputeStoredVariable's way: never NULL
 };
 
 constexpr uint32_t kCompiledRootTag = 0x746F6F52;  // "Root"
@@ -43,6 +52,12 @@ inline FastProgram* RootFastProgram(const ExprNode* root) {
     if (root->Pad32 != kCompiledRootTag) return nullptr;
     return reinterpret_cast<const CompiledRoot*>(root)->Program;
 }
+
+// ComputeScriptExpression's general way (any variable, any state), and its
+// last step: the variable takes the root's result of an evaluation that
+// gave r (entry.cpp).
+int64_t ComputeStoredVariable(Variable* variable, uint32_t context);
+int64_t TakeComputation(Variable* variable, uint32_t context, int32_t r);
 
 // Computes the root through its program. 1 done, 0 failed (as the walk
 // fails, messages stored), -1 not taken: nothing was done, walk the tree.

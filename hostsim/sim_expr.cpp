@@ -275,7 +275,8 @@ Arg* NewArg(int64_t count) {
 
 void InitArg(Arg* arg, int64_t) {
     if (!arg) return;
-    ReleaseArgText(sim::Host::Get(), arg);
+    // Called twice per host-function call: the host is looked up only for a text to release.
+    if (arg->Flags & ARG_FLAG_OWNS_TEXT) ReleaseArgText(sim::Host::Get(), arg);
     std::memset(static_cast<void*>(arg), 0, sizeof *arg);
     arg->NodeIndex = -1;
 }
