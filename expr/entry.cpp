@@ -72,22 +72,18 @@ int64_t ComputeStoredVariable(Variable* variable, uint32_t context) {
     return TakeComputation(variable, context, EvaluateExpression(variable, variable->Root, context));
 }
 
-namespace {
-
 // The host's every-frame case, a variable with no message whose root
 // carries a program, goes straight to the program's own computation.
-[[gnu::always_inline]] inline int64_t Compute(Variable* variable, uint32_t context) {
-    if (variable && !variable->ErrorText && variable->Root && variable->Root->Pad32 == kCompiledRootTag)
-        return reinterpret_cast<const CompiledRoot*>(variable->Root)->Compute(variable, variable->Root, context);
+int64_t ComputeScriptExpression(Variable* variable, uint32_t context) {
+    if (const CompiledRoot* root = CompiledRootToCompute(variable)) [[likely]]
+        return root->Compute(variable, variable->Root, context);
     return ComputeStoredVariable(variable, context);
 }
 
-}  // namespace
-
-int64_t ComputeScriptExpression(Variable* variable, uint32_t context) { return Compute(variable, context); }
-
 int64_t ComputeExpression(Variable* variable) {
-    Compute(variable, 0);
+    if (const CompiledRoot* root = CompiledRootToCompute(variable)) [[likely]]
+        return root->ComputeForHost(variable, variable->Root, 0);
+    ComputeStoredVariable(variable, 0);
     return 0;
 }
 

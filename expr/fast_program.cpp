@@ -655,10 +655,11 @@ struct StackView {
     HOT_INLINE void Show(uint32_t frameOffset, uint32_t walkTop) {
         S.FrameIndex = FrameBase + static_cast<int32_t>(frameOffset);
         S.Top = TopBase + static_cast<int32_t>(walkTop);
-        for (uint32_t i = 1; i <= walkTop; ++i) {
-            Arg& slot = S.Slots[TopBase + static_cast<int32_t>(i)];
-            slot.Type = QY_ARG_DOUBLE;
-            slot.Flags = 0;
+        Arg* slot = S.Slots + TopBase;
+        for (uint32_t n = walkTop; n; --n) {
+            ++slot;
+            slot->Type = QY_ARG_DOUBLE;
+            slot->Flags = 0;
         }
     }
     HOT_INLINE void Hide() {
@@ -752,34 +753,72 @@ constexpr uint64_t Pair(int32_t low, int32_t high) {
     return static_cast<uint64_t>(static_cast<uint32_t>(low)) | (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32);
 }
 
+// The ways into the program's computations: RunFastProgram's (a part of
+// a computation, on the stack as it finds it), and the whole computations'
+// through ComputeScriptExpression (any context; 1 computed, 0 not) and
+// through ComputeExpression (context 0; 0 always).
+enum Way { kPart, kScriptDoor, kHostDoor };
+
+template <Way W>
 HOT_INLINE EvalStack* IdleStack(uint32_t context) {
-    if (gReferenceWalk || context >= gEvalStacks.Count) return nullptr;
-    EvalStack* s = gEvalStacks.Stacks + context;
+    if (gReferenceWalk) [[unlikely]]
+        return nullptr;
+    EvalStack* s;
+    if constexpr (W == kHostDoor) {
+        s = gEvalStacks.Stacks;  // made with at least one context, or none at all
+    } else {
+        if (context >= gEvalStacks.Count) [[unlikely]]
+            return nullptr;
+        s = gEvalStacks.Stacks + context;
+    }
+    if (!s) [[unlikely]]
+        return nullptr;
     uint64_t slots, frames;
     std::memcpy(&slots, &s->Capacity, sizeof slots);
     std::memcpy(&frames, &s->FrameCapacity, sizeof frames);
-    if (slots != Pair(kEvalStackSlots, 0) || frames != Pair(kEvalStackFrames, -1)) return nullptr;
+    if (slots != Pair(kEvalStackSlots, 0) || frames != Pair(kEvalStackFrames, -1)) [[unlikely]]
+        return nullptr;
     return s;
 }
 
+// What the door returns for a computation that gave r.
+template <Way W>
+HOT_INLINE int64_t Returned(int64_t r) {
+    return W == kHostDoor ? 0 : r;
+}
+
+// The general way, for a state the quick form does not take.
+template <Way W>
+[[gnu::noinline, gnu::cold]] int64_t Elsewhere(Variable* variable, uint32_t context) {
+    return Returned<W>(ComputeStoredVariable(variable, W == kHostDoor ? 0 : context));
+}
+
+// A program that failed as the walk fails: the variable takes the result.
+template <Way W>
+[[gnu::noinline, gnu::cold]] int64_t Failed(Variable* variable, uint32_t context) {
+    return Returned<W>(TakeComputation(variable, W == kHostDoor ? 0 : context, 0));
+}
+
 // The end of a computation whose root or Result still owns a block.
-[[gnu::noinline, gnu::cold]] int64_t TakeDoubleReleasing(Variable* variable, ExprNode* root, double d,
-                                                         uint32_t context) {
+[[gnu::noinline, gnu::cold]] void TakeDoubleReleasing(Variable* variable, ExprNode* root, double d,
+                                                      uint32_t context) {
     StoreRootDouble(root, d);
     TakeDouble(variable, d, context);
-    return 1;
 }
 
 // The end of a computation: the root and then the variable take the number.
+template <Way W>
 HOT_INLINE int64_t TakeDoubleResult(Variable* variable, ExprNode* root, double d, uint32_t context) {
-    if ((root->Flags & kNodeOwns) || (variable->Result.Flags & ARG_FLAG_OWNS_TEXT))
-        return TakeDoubleReleasing(variable, root, d, context);
+    if ((root->Flags & kNodeOwns) || (variable->Result.Flags & ARG_FLAG_OWNS_TEXT)) [[unlikely]] {
+        TakeDoubleReleasing(variable, root, d, W == kHostDoor ? 0 : context);
+        return Returned<W>(1);
+    }
     root->ResultType = QY_ARG_DOUBLE;
     StoreDoubleValue(root->Value, d);
     variable->Result.Type = QY_ARG_DOUBLE;
     StoreDoubleValue(variable->Result.Value, d);
     variable->Value = d;
-    return 1;
+    return Returned<W>(1);
 }
 
 HOT_INLINE const FastProgram& ProgramOf(const ExprNode* root) {
@@ -884,15 +923,18 @@ HOT_INLINE void BeginCall(Arg& result) {
 // first (any doubt goes ComputeStoredVariable's way), the result taken at
 // the end. Otherwise RunFastProgram's: on the stack it shows, the value left
 // in *out.
-template <bool Host, bool Whole>
+template <bool Host, Way W>
 [[gnu::noinline]] int64_t Interpret(const FastProgram& p, Variable* variable, ExprNode* root, uint32_t context,
                                     StackView* shown, double* out) {
+    constexpr bool kWhole = W != kPart;
+    if constexpr (W == kHostDoor) context = 0;
     EvalStack* idle = nullptr;
-    if constexpr (Whole) {
-        idle = IdleStack(context);
-        if (!idle || !VariablesReady<true>(p) || !NodesReady<true>(p)) return ComputeStoredVariable(variable, context);
+    if constexpr (kWhole) {
+        idle = IdleStack<W>(context);
+        if (!idle || !VariablesReady<true>(p) || !NodesReady<true>(p)) [[unlikely]]
+            return Elsewhere<W>(variable, context);
     }
-    StackView view = Whole ? StackView{*idle, -1, 0} : *shown;
+    StackView view = kWhole ? StackView{*idle, -1, 0} : *shown;
     // The top value stays in a register; sp[-1] holds the value below it
     // (st[0] takes the first push's empty spill).
     double st[kMaxStack + 1];
@@ -922,12 +964,12 @@ template <bool Host, bool Whole>
         goto* kHandlers[in->Code];    \
     } while (0)
 
-#define FAST_FAILED() return Whole ? TakeComputation(variable, context, 0) : 0
+#define FAST_FAILED() return kWhole ? Failed<W>(variable, context) : 0
 
     goto* kHandlers[in->Code];
 end:
-    if constexpr (Whole) {
-        return TakeDoubleResult(variable, root, tos, context);
+    if constexpr (kWhole) {
+        return TakeDoubleResult<W>(variable, root, tos, context);
     } else {
         *out = tos;
         return 1;
@@ -998,6 +1040,7 @@ call_begin:
     goto never;
 call_var:
     if constexpr (Host) {
+        *sp++ = tos;  // first: nothing lives in a register across the host's calls
         const FastCall& c = *in->Call;
         Arg& result = results[c.Level];
         BeginCall(result);
@@ -1005,9 +1048,10 @@ call_var:
         block[0] = ReadVar(*in);
         TakeNumber(c.Args[0], block[0]);
         if (c.Packed) c.Args[0].Align = 0;
-        *sp++ = tos;
-        if (!CallWithBlock(p, c, result, reinterpret_cast<const uint8_t*>(block), view, variable, context, st, &tos))
+        double value;
+        if (!CallWithBlock(p, c, result, reinterpret_cast<const uint8_t*>(block), view, variable, context, st, &value))
             FAST_FAILED();
+        tos = value;
         FAST_NEXT();
     }
     goto never;
@@ -1026,12 +1070,14 @@ call:
             view.Show(c.FrameOffset, c.WalkTop);
             c.Fn->Entry(&result, none);
             view.Hide();
+            double value;
             if (result.Type == QY_ARG_DOUBLE && !(result.Flags & ARG_FLAG_OWNS_TEXT)) {
-                tos = ValueAs<double>(result.Value);
-                TakeNumber(*c.Call, tos);
-            } else if (!OtherResult(p, c, result, variable, st, &tos)) {
+                value = ValueAs<double>(result.Value);
+                TakeNumber(*c.Call, value);
+            } else if (!OtherResult(p, c, result, variable, st, &value)) {
                 FAST_FAILED();
             }
+            tos = value;
             FAST_NEXT();
         }
         if (c.Resets) BeginCall(result);
@@ -1041,7 +1087,9 @@ call:
             if (c.Packed) c.Args[j].Align = 0;
         }
         std::memcpy(block, sp, sizeof(double) * c.ArgCount);
-        if (!CallWithBlock(p, c, result, block, view, variable, context, st, &tos)) FAST_FAILED();
+        double value;
+        if (!CallWithBlock(p, c, result, block, view, variable, context, st, &value)) FAST_FAILED();
+        tos = value;
         FAST_NEXT();
     }
     goto never;
@@ -1070,7 +1118,7 @@ bracket:
     }
     goto never;
 never:
-    if constexpr (Whole) return ComputeStoredVariable(variable, context);
+    if constexpr (kWhole) return Elsewhere<W>(variable, context);
     return -1;
 #undef FAST_FAILED
 #undef FAST_FORMS
@@ -1087,38 +1135,43 @@ never:
 }
 
 // A root without a program (or whose program the quick forms do not take).
+template <Way W>
 int64_t ComputeWithoutProgram(Variable* variable, ExprNode*, uint32_t context) {
-    return ComputeStoredVariable(variable, context);
+    return Returned<W>(ComputeStoredVariable(variable, W == kHostDoor ? 0 : context));
 }
 
 // The root list is one constant (folded or written so).
+template <Way W>
 int64_t ComputeConstant(Variable* variable, ExprNode* root, uint32_t context) {
-    if (!IdleStack(context)) return ComputeStoredVariable(variable, context);
-    return TakeDoubleResult(variable, root, FirstInsn(ProgramOf(root)).K, context);
+    if (!IdleStack<W>(context)) [[unlikely]]
+        return Elsewhere<W>(variable, context);
+    return TakeDoubleResult<W>(variable, root, FirstInsn(ProgramOf(root)).K, context);
 }
 
 // The root list is one variable: its whole value and type.
+template <Way W>
 int64_t ComputeVariableAlone(Variable* variable, ExprNode* root, uint32_t context) {
     const FastProgram& p = ProgramOf(root);
     const FastInsn& in = FirstInsn(p);
-    if (!IdleStack(context) || !VariableReady<true>(in.Var, in.Type)) return ComputeStoredVariable(variable, context);
+    if (!IdleStack<W>(context) || !VariableReady<true>(in.Var, in.Type)) [[unlikely]]
+        return Elsewhere<W>(variable, context);
     in.Node->ResultType = in.Type;
     StoreRootVariable(root, p.Vars[0]);
-    TakeRootNumber(variable, root, context);
-    return 1;
+    TakeRootNumber(variable, root, W == kHostDoor ? 0 : context);
+    return Returned<W>(1);
 }
 
 // The root list is one operator over variables holding doubles and
 // constants. A variable after the first is read under the root's check
 // (ComputeFor), which the quick form makes DOUBLE.
-template <uint32_t Code>
+template <Way W, uint32_t Code>
 int64_t ComputeSingle(Variable* variable, ExprNode* root, uint32_t context) {
     constexpr uint32_t kOp = Code % 32, kForm = Code - kOp;
     const FastInsn& in = FirstInsn(ProgramOf(root));
-    if (!IdleStack(context) || !VariableReady<true>(in.Var, in.Type) ||
+    if (!IdleStack<W>(context) || !VariableReady<true>(in.Var, in.Type) ||
         (kForm == kBinVarVar && !VariableReady<true>(in.Var2, in.Type2)) ||
-        (kForm != kBinVarConst && root->ResultType != QY_ARG_DOUBLE))
-        return ComputeStoredVariable(variable, context);
+        (kForm != kBinVarConst && root->ResultType != QY_ARG_DOUBLE)) [[unlikely]]
+        return Elsewhere<W>(variable, context);
     double l, r;
     if constexpr (kForm == kBinConstVar) {
         l = in.K;
@@ -1135,22 +1188,26 @@ int64_t ComputeSingle(Variable* variable, ExprNode* root, uint32_t context) {
         in.Node2->ResultType = in.Type2;
         r = ValueAs<double>(in.Var2->Result.Value);
     }
-    return TakeDoubleResult(variable, root, Bin<kOp>(l, r), context);
+    return TakeDoubleResult<W>(variable, root, Bin<kOp>(l, r), context);
 }
 
 // Any other program.
-template <bool Host>
+template <Way W, bool Host>
 int64_t ComputeFlat(Variable* variable, ExprNode* root, uint32_t context) {
-    return Interpret<Host, true>(ProgramOf(root), variable, root, context, nullptr, nullptr);
+    return Interpret<Host, W>(ProgramOf(root), variable, root, context, nullptr, nullptr);
 }
 
+// The two doors' computations of a program.
+struct Computations {
+    FastCompute Script, Host;
+};
 template <uint32_t Code>
-constexpr FastCompute SingleFor() {
-    if constexpr (IsProgramBinary(Code % 32)) return &ComputeSingle<Code>;
-    return nullptr;
+constexpr Computations SingleFor() {
+    if constexpr (IsProgramBinary(Code % 32)) return {&ComputeSingle<kScriptDoor, Code>, &ComputeSingle<kHostDoor, Code>};
+    return {nullptr, nullptr};
 }
 template <uint32_t... I>
-constexpr std::array<FastCompute, sizeof...(I)> SingleTable(std::integer_sequence<uint32_t, I...>) {
+constexpr std::array<Computations, sizeof...(I)> SingleTable(std::integer_sequence<uint32_t, I...>) {
     return {{SingleFor<kBinVarConst + I>()...}};
 }
 // Indexed by code - kBinVarConst: the fused forms of every operator.
@@ -1164,17 +1221,27 @@ bool SingleShape(const FastProgram& p, const ExprNode* root) {
     return p.NodeCheckCount == 1 && p.NodeChecks[0].Node == root && p.NodeChecks[0].Scalar;
 }
 
-FastCompute ComputeFor(const FastProgram& p, const ExprNode* root) {
-    if (p.CallsHost) return &ComputeFlat<true>;
-    if (p.FinalFromVar) return p.NodeCheckCount == 0 ? &ComputeVariableAlone : &ComputeWithoutProgram;
-    if (p.InsnCount == 1) {
-        uint32_t code = FirstInsn(p).Code;
-        if (code == kPushConst && p.NodeCheckCount == 0) return &ComputeConstant;
-        if (code >= kBinVarConst && code - kBinVarConst < kSingles.size() && kSingles[code - kBinVarConst] &&
-            SingleShape(p, root))
+Computations ComputationsFor(const FastProgram* p, const ExprNode* root) {
+    if (!p) return {&ComputeWithoutProgram<kScriptDoor>, &ComputeWithoutProgram<kHostDoor>};
+    if (p->CallsHost) return {&ComputeFlat<kScriptDoor, true>, &ComputeFlat<kHostDoor, true>};
+    if (p->FinalFromVar) {
+        if (p->NodeCheckCount) return {&ComputeWithoutProgram<kScriptDoor>, &ComputeWithoutProgram<kHostDoor>};
+        return {&ComputeVariableAlone<kScriptDoor>, &ComputeVariableAlone<kHostDoor>};
+    }
+    if (p->InsnCount == 1) {
+        uint32_t code = FirstInsn(*p).Code;
+        if (code == kPushConst && p->NodeCheckCount == 0) return {&ComputeConstant<kScriptDoor>, &ComputeConstant<kHostDoor>};
+        if (code >= kBinVarConst && code - kBinVarConst < kSingles.size() && kSingles[code - kBinVarConst].Script &&
+            SingleShape(*p, root))
             return kSingles[code - kBinVarConst];
     }
-    return &ComputeFlat<false>;
+    return {&ComputeFlat<kScriptDoor, false>, &ComputeFlat<kHostDoor, false>};
+}
+
+void SetComputations(CompiledRoot* record) {
+    Computations c = ComputationsFor(record->Program, &record->Node);
+    record->Compute = c.Script;
+    record->ComputeForHost = c.Host;
 }
 
 }  // namespace
@@ -1183,7 +1250,7 @@ ExprNode* NewCompiledRoot() {
     auto* root = static_cast<CompiledRoot*>(HostAllocBlock(1, sizeof(CompiledRoot)));
     if (!root) return nullptr;
     root->Node.Pad32 = kCompiledRootTag;
-    root->Compute = &ComputeWithoutProgram;
+    SetComputations(root);
     return &root->Node;
 }
 
@@ -1192,7 +1259,7 @@ void ReleaseFastProgram(ExprNode* root) {
     auto* record = reinterpret_cast<CompiledRoot*>(root);
     HostFreeBlock(record->Program);
     record->Program = nullptr;
-    record->Compute = &ComputeWithoutProgram;
+    SetComputations(record);
 }
 
 void BuildFastProgram(ExprNode* root) {
@@ -1203,7 +1270,7 @@ void BuildFastProgram(ExprNode* root) {
     if (!builder.Build() || !builder.Fits()) return;
     auto* record = reinterpret_cast<CompiledRoot*>(root);
     record->Program = builder.Make();
-    if (record->Program) record->Compute = ComputeFor(*record->Program, root);
+    SetComputations(record);
 }
 
 void SetEvalReferenceWalk(bool on) { gReferenceWalk = on; }
@@ -1220,8 +1287,8 @@ int32_t RunFastProgram(const FastProgram& p, Variable* variable, ExprNode* root,
     if (!EntryChecks(p, variable)) return -1;
     StackView view{s, frameBase, topBase};
     double value = 0.0;
-    int64_t r = p.CallsHost ? Interpret<true, false>(p, variable, root, context, &view, &value)
-                            : Interpret<false, false>(p, variable, root, context, &view, &value);
+    int64_t r = p.CallsHost ? Interpret<true, kPart>(p, variable, root, context, &view, &value)
+                            : Interpret<false, kPart>(p, variable, root, context, &view, &value);
     if (r != 1) return r;
     if (p.FinalFromVar)
         StoreRootVariable(root, p.Vars[0]);

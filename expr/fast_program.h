@@ -16,22 +16,31 @@
 #pragma once
 #include <cstdint>
 #include "expr/expr_node.h"
+#include "host/variable.h"
 
-struct Variable;
 struct FastProgram;
 
-// Computes a variable through its root's program and takes the result, as
-// ComputeScriptExpression does and with its return. Whatever the program
+// Computes a variable through its root's program and takes the result.
+// Each root names two: ComputeScriptExpression's (any context, its return)
+// and ComputeExpression's (context 0, returns 0). Whatever the program
 // cannot serve in the state it finds goes ComputeStoredVariable's way.
 using FastCompute = int64_t (*)(Variable* variable, ExprNode* root, uint32_t context);
 
 struct CompiledRoot {
-    ExprNode Node;           // the tree's root; first, so the root pointer is the record's
-    FastProgram* Program;    // owned; NULL when the tree takes the walk
-    FastCompute Compute;     // the program's, or ComputeStoredVariable's way: never NULL
+    ExprNode Node;               // the tree's root; first, so the root pointer is the record's
+    FastProgram* Program;        // owned; NULL when the tree takes the walk
+    FastCompute Compute;         // the program's, or ComputeStoredVariable's way: never NULL
+    FastCompute ComputeForHost;  // the same for ComputeExpression
 };
 
 constexpr uint32_t kCompiledRootTag = 0x746F6F52;  // "Root"
+
+// The computations' door: a variable with no stored message and a compiled
+// root (whose computations are then set), or NULL: the general way.
+inline const CompiledRoot* CompiledRootToCompute(const Variable* variable) {
+    if (!variable || variable->ErrorText || !variable->Root || variable->Root->Pad32 != kCompiledRootTag) return nullptr;
+    return reinterpret_cast<const CompiledRoot*>(variable->Root);
+}
 
 // A zero-filled, tagged root; NULL when out of memory (not reported here).
 ExprNode* NewCompiledRoot();

@@ -259,11 +259,6 @@ uint32_t PackedArgLayoutNodes(uint32_t functionFlags, ExprNode* args, uint32_t c
     return offset;
 }
 
-int32_t TruncToInt32(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 int64_t TruncToInt64(double v) {
     if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) return INT64_MIN;
     return static_cast<int64_t>(v);

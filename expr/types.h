@@ -59,5 +59,8 @@ void ConvertNodeValue(ExprNode* node, Arg* src);
 
 // Truncation used by the conversions: a NaN or out-of-range value gives the
 // most negative value of the width.
-int32_t TruncToInt32(double v);
+inline int32_t TruncToInt32(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
 int64_t TruncToInt64(double v);
