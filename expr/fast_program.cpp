@@ -70,11 +70,6 @@ struct FastCheck {
     Variable* Var;
     uint32_t Type;
 };
-struct FastNodeCheck {
-    ExprNode* Node;
-    uint8_t Scalar;   // 1: its ResultType must be a scalar type; 0: it must own nothing
-};
-
 // One step of a failure: the nodes the walk zeroes and the messages it
 // stores on its way out, and values of finished argument lists still only
 // on the program's stack.
@@ -113,15 +108,17 @@ struct FastBracket {
 };
 
 struct FastProgram {
-    uint32_t InsnCount, VarCount, CheckCount, NodeCheckCount, CallCount, BracketCount, StepCount;
+    uint32_t InsnCount, VarCount, CheckCount, OwnerCount, ListCount, CallCount, BracketCount, StepCount;
     uint32_t MaxDepth;    // deepest frame the walk opens, counted from the root's (0)
     uint32_t MaxWalk;     // most values the walk holds at once
     uint8_t FinalFromVar; // the root list is one variable: its whole value and type
     uint8_t CallsHost;    // host functions or channel reads
     const FastInsn* Insns;
+    const FastInsn* Entry;  // the quick checks' instructions, then Insns
     const FastVar* Vars;
     const FastCheck* Checks;
-    const FastNodeCheck* NodeChecks;
+    ExprNode* const* Owners;  // nodes that must own nothing
+    ExprNode* const* Lists;   // lists whose result type must be a scalar type
     const FastCall* Calls;
     const FastBracket* Brackets;
     const FastStep* Steps;
@@ -166,6 +163,12 @@ constexpr uint32_t kBracket = 6;
 constexpr uint32_t kCallVar = 7;    // a call whose one argument is one variable, read here
 constexpr uint32_t kEnd = 8;        // after the last instruction
 constexpr uint32_t kPushVarOther = 9;  // a variable of another numeric type, converted
+// A whole computation's quick entry checks run as instructions of their
+// own, before the program (two of a kind each; see VariablesReady, NodesReady).
+constexpr uint32_t kCheckVars = 10;
+constexpr uint32_t kCheckOwners = 11;
+constexpr uint32_t kCheckLists = 12;
+constexpr uint32_t kChecked = 13;  // on to the program's first instruction
 constexpr uint32_t kBinStack = 32;                // left and right on the stack
 constexpr uint32_t kBinConst = kBinStack + 32;    // left on the stack, right a constant
 constexpr uint32_t kBinVar = kBinConst + 32;      // left on the stack, right a variable
@@ -231,7 +234,7 @@ private:
         insns_.push_back(in);
     }
     void Depth(uint32_t d) { maxDepth_ = std::max(maxDepth_, d); }
-    void MustOwnNothing(ExprNode* node) { nodeChecks_.push_back({node, 0}); }
+    void MustOwnNothing(ExprNode* node) { owners_.push_back(node); }
 
     bool List(ExprNode* list, uint32_t depth, const std::vector<FastStep>& exit) {
         Depth(depth);
@@ -279,7 +282,7 @@ private:
             }
         }
         if (local != 1) return false;
-        if (laterVariable) nodeChecks_.push_back({list, 1});
+        if (laterVariable) lists_.push_back(list);
         return true;
     }
 
@@ -485,7 +488,7 @@ private:
     std::vector<FastInsn> insns_;
     std::vector<FastVar> vars_;
     std::vector<FastCheck> checks_;
-    std::vector<FastNodeCheck> nodeChecks_;
+    std::vector<ExprNode*> owners_, lists_;
     std::vector<FastCall> calls_;
     std::vector<FastBracket> brackets_;
     std::vector<FastStep> steps_;
@@ -519,9 +522,36 @@ FastProgram* Builder::Make() const {
     std::vector<FastInsn> insns = insns_;
     insns.push_back(FastInsn{});
     insns.back().Code = static_cast<uint8_t>(kEnd);
+    // The checks, two to an instruction (the last one's twice if odd).
+    size_t body = insns.size();
+    for (size_t i = 0; i < checks_.size(); i += 2) {
+        const FastCheck& b = checks_[std::min(i + 1, checks_.size() - 1)];
+        FastInsn in{};
+        in.Code = static_cast<uint8_t>(kCheckVars);
+        in.Var = checks_[i].Var;
+        in.Type = checks_[i].Type;
+        in.Var2 = b.Var;
+        in.Type2 = b.Type;
+        insns.push_back(in);
+    }
+    for (const std::vector<ExprNode*>* nodes : {&owners_, &lists_}) {
+        for (size_t i = 0; i < nodes->size(); i += 2) {
+            FastInsn in{};
+            in.Code = static_cast<uint8_t>(nodes == &owners_ ? kCheckOwners : kCheckLists);
+            in.Node = (*nodes)[i];
+            in.Node2 = (*nodes)[std::min(i + 1, nodes->size() - 1)];
+            insns.push_back(in);
+        }
+    }
+    bool checks = insns.size() > body;
+    if (checks) {
+        insns.push_back(FastInsn{});
+        insns.back().Code = static_cast<uint8_t>(kChecked);
+    }
     size_t size = Align8(sizeof(FastProgram)) + Align8(sizeof(FastInsn) * insns.size()) +
                   Align8(sizeof(FastVar) * vars_.size()) + Align8(sizeof(FastCheck) * checks_.size()) +
-                  Align8(sizeof(FastNodeCheck) * nodeChecks_.size()) + Align8(sizeof(FastCall) * calls_.size()) +
+                  Align8(sizeof(ExprNode*) * owners_.size()) + Align8(sizeof(ExprNode*) * lists_.size()) +
+                  Align8(sizeof(FastCall) * calls_.size()) +
                   Align8(sizeof(FastBracket) * brackets_.size()) + Align8(sizeof(FastStep) * steps_.size());
     auto* block = static_cast<uint8_t*>(HostAllocBlock(1, size));
     if (!block) return nullptr;
@@ -530,7 +560,8 @@ FastProgram* Builder::Make() const {
     p->InsnCount = static_cast<uint32_t>(insns_.size());
     p->VarCount = static_cast<uint32_t>(vars_.size());
     p->CheckCount = static_cast<uint32_t>(checks_.size());
-    p->NodeCheckCount = static_cast<uint32_t>(nodeChecks_.size());
+    p->OwnerCount = static_cast<uint32_t>(owners_.size());
+    p->ListCount = static_cast<uint32_t>(lists_.size());
     p->CallCount = static_cast<uint32_t>(calls_.size());
     p->BracketCount = static_cast<uint32_t>(brackets_.size());
     p->StepCount = static_cast<uint32_t>(steps_.size());
@@ -539,9 +570,11 @@ FastProgram* Builder::Make() const {
     p->FinalFromVar = finalFromVar_ ? 1 : 0;
     p->CallsHost = (calls_.empty() && brackets_.empty()) ? 0 : 1;
     p->Insns = Place(at, insns);
+    p->Entry = checks ? p->Insns + body : p->Insns;
     p->Vars = Place(at, vars_);
     p->Checks = Place(at, checks_);
-    p->NodeChecks = Place(at, nodeChecks_);
+    p->Owners = Place(at, owners_);
+    p->Lists = Place(at, lists_);
     p->Calls = Place(at, calls_);
     p->Brackets = Place(at, brackets_);
     p->Steps = Place(at, steps_);
@@ -716,23 +749,30 @@ HOT_INLINE bool VariableReady(const Variable* v, uint32_t type) {
 
 template <bool Quick>
 HOT_INLINE bool VariablesReady(const FastProgram& p) {
-    for (uint32_t i = 0; i < p.CheckCount; ++i)
-        if (!VariableReady<Quick>(p.Checks[i].Var, p.Checks[i].Type)) return false;
+    const FastCheck* c = p.Checks;
+    const FastCheck* end = c + p.CheckCount;
+    if constexpr (Quick) {
+        uintptr_t doubt = 0;
+        for (; c != end; ++c) doubt |= (c->Var->Result.Type ^ c->Type) | reinterpret_cast<uintptr_t>(c->Var->ErrorText);
+        return doubt == 0;
+    }
+    for (; c != end; ++c)
+        if (!VariableReady<false>(c->Var, c->Type)) return false;
     return true;
 }
 
 template <bool Quick>
 HOT_INLINE bool NodesReady(const FastProgram& p) {
-    for (uint32_t i = 0; i < p.NodeCheckCount; ++i) {
-        const FastNodeCheck& c = p.NodeChecks[i];
-        if (c.Scalar) {
-            uint32_t type = c.Node->ResultType;
-            if (type != QY_ARG_DOUBLE && (Quick || !(ArgTypeClassOf(type) & ARG_CLASS_SCALAR))) return false;
-        } else if (c.Node->Flags & kNodeOwns) {
+    uint32_t doubt = 0;
+    for (ExprNode* const* n = p.Owners; n != p.Owners + p.OwnerCount; ++n) doubt |= (*n)->Flags & kNodeOwns;
+    for (ExprNode* const* n = p.Lists; n != p.Lists + p.ListCount; ++n) {
+        uint32_t type = (*n)->ResultType;
+        if constexpr (Quick)
+            doubt |= type ^ QY_ARG_DOUBLE;
+        else if (type != QY_ARG_DOUBLE && !(ArgTypeClassOf(type) & ARG_CLASS_SCALAR))
             return false;
-        }
     }
-    return true;
+    return doubt == 0;
 }
 
 HOT_INLINE bool EntryChecks(const FastProgram& p, Variable* variable) {
@@ -914,6 +954,14 @@ HOT_INLINE void BeginCall(Arg& result) {
     ResetResult(result);
 }
 
+// RunFastProgram's part of a computation: the stack as it found it shown
+// to the host, the value left in Out.
+struct PartRun {
+    const FastProgram* Program;
+    StackView* View;
+    mutable double Out;
+};
+
 // Runs the instructions, each handler going straight on to the next
 // instruction's (a table of handler addresses by code); 1 with the value in
 // *out, 0 failed (the walk's messages stored), -1 not run: a code this form
@@ -923,25 +971,29 @@ HOT_INLINE void BeginCall(Arg& result) {
 // first (any doubt goes ComputeStoredVariable's way), the result taken at
 // the end. Otherwise RunFastProgram's: on the stack it shows, the value left
 // in *out.
-template <bool Host, Way W>
-[[gnu::noinline]] int64_t Interpret(const FastProgram& p, Variable* variable, ExprNode* root, uint32_t context,
-                                    StackView* shown, double* out) {
+template <bool Host, Way W, class... Part>
+[[gnu::noinline]] int64_t Interpret(Variable* variable, ExprNode* root, uint32_t context, Part*... part) {
+    static_assert(sizeof...(Part) == (W == kPart ? 1 : 0));
     constexpr bool kWhole = W != kPart;
     if constexpr (W == kHostDoor) context = 0;
     EvalStack* idle = nullptr;
+    const PartRun* run = nullptr;
     if constexpr (kWhole) {
         idle = IdleStack<W>(context);
-        if (!idle || !VariablesReady<true>(p) || !NodesReady<true>(p)) [[unlikely]]
+        if (!idle) [[unlikely]]
             return Elsewhere<W>(variable, context);
+    } else {
+        run = (part, ...);
     }
-    StackView view = kWhole ? StackView{*idle, -1, 0} : *shown;
+    const FastProgram& p = kWhole ? ProgramOf(root) : *run->Program;
+    StackView view = kWhole ? StackView{*idle, -1, 0} : *run->View;
     // The top value stays in a register; sp[-1] holds the value below it
     // (st[0] takes the first push's empty spill).
     double st[kMaxStack + 1];
     double tos = 0.0;
     double* sp = st;
     [[maybe_unused]] Arg results[Host ? kMaxCallNesting : 1];
-    const FastInsn* in = p.Insns;
+    const FastInsn* in = kWhole ? p.Entry : p.Insns;
 
 #define FAST_OPS(M) M(0) M(1) M(2) M(3) M(4) M(5) M(6) M(7) M(8) M(9) M(10) M(11) M(12) M(13) M(14) M(15) M(16) M(17) M(18) M(19) M(20) M(21) M(22) M(23) M(24) M(25) M(26) M(27) M(28) M(29) M(30) M(31)
 #define FAST_NEVER4 &&never, &&never, &&never, &&never
@@ -954,10 +1006,11 @@ template <bool Host, Way W>
 #define FAST_CONST_VAR(op) &&const_var_##op,
     static const void* const kHandlers[256] = {
         &&push_const, &&push_var, &&negate, &&logical_not, &&call_begin, &&call, &&bracket, &&call_var, &&end,
-        &&push_var_other, &&never, &&never, FAST_NEVER4, FAST_NEVER4, FAST_NEVER4, FAST_NEVER4, FAST_NEVER4,
+        &&push_var_other, &&check_vars, &&check_owners, &&check_lists, &&checked, &&never, FAST_NEVER4, FAST_NEVER4,
+        FAST_NEVER4, FAST_NEVER4, &&never,
         FAST_OPS(FAST_STACK) FAST_OPS(FAST_CONST) FAST_OPS(FAST_VAR) FAST_OPS(FAST_VAR_CONST) FAST_OPS(FAST_VAR_VAR)
         FAST_OPS(FAST_CONST_VAR) FAST_NEVER32};
-    static_assert(kPushVarOther == 9 && kBinStack == 32 && kBinConstVar + 32 == 224);
+    static_assert(kChecked == 13 && kBinStack == 32 && kBinConstVar + 32 == 224);
 #define FAST_NEXT()                   \
     do {                              \
         ++in;                         \
@@ -971,9 +1024,25 @@ end:
     if constexpr (kWhole) {
         return TakeDoubleResult<W>(variable, root, tos, context);
     } else {
-        *out = tos;
+        run->Out = tos;
         return 1;
     }
+check_vars:
+    if ((in->Var->Result.Type ^ in->Type) | (in->Var2->Result.Type ^ in->Type2) |
+        reinterpret_cast<uintptr_t>(in->Var->ErrorText) | reinterpret_cast<uintptr_t>(in->Var2->ErrorText)) [[unlikely]]
+        goto doubt;
+    FAST_NEXT();
+check_owners:
+    if ((in->Node->Flags | in->Node2->Flags) & kNodeOwns) [[unlikely]]
+        goto doubt;
+    FAST_NEXT();
+check_lists:
+    if ((in->Node->ResultType ^ QY_ARG_DOUBLE) | (in->Node2->ResultType ^ QY_ARG_DOUBLE)) [[unlikely]]
+        goto doubt;
+    FAST_NEXT();
+checked:
+    in = p.Insns;
+    goto* kHandlers[in->Code];
 push_const:
     *sp++ = tos;
     tos = in->K;
@@ -1117,6 +1186,7 @@ bracket:
         FAST_NEXT();
     }
     goto never;
+doubt:
 never:
     if constexpr (kWhole) return Elsewhere<W>(variable, context);
     return -1;
@@ -1191,12 +1261,6 @@ int64_t ComputeSingle(Variable* variable, ExprNode* root, uint32_t context) {
     return TakeDoubleResult<W>(variable, root, Bin<kOp>(l, r), context);
 }
 
-// Any other program.
-template <Way W, bool Host>
-int64_t ComputeFlat(Variable* variable, ExprNode* root, uint32_t context) {
-    return Interpret<Host, W>(ProgramOf(root), variable, root, context, nullptr, nullptr);
-}
-
 // The two doors' computations of a program.
 struct Computations {
     FastCompute Script, Host;
@@ -1217,25 +1281,27 @@ constexpr auto kSingles = SingleTable(std::make_integer_sequence<uint32_t, kBinC
 // ComputeSingle makes of the lists: none, or the root's result type.
 bool SingleShape(const FastProgram& p, const ExprNode* root) {
     const FastInsn& in = FirstInsn(p);
-    if (in.Code - in.Code % 32 == kBinVarConst) return p.NodeCheckCount == 0;
-    return p.NodeCheckCount == 1 && p.NodeChecks[0].Node == root && p.NodeChecks[0].Scalar;
+    if (p.OwnerCount) return false;
+    if (in.Code - in.Code % 32 == kBinVarConst) return p.ListCount == 0;
+    return p.ListCount == 1 && p.Lists[0] == root;
 }
 
 Computations ComputationsFor(const FastProgram* p, const ExprNode* root) {
     if (!p) return {&ComputeWithoutProgram<kScriptDoor>, &ComputeWithoutProgram<kHostDoor>};
-    if (p->CallsHost) return {&ComputeFlat<kScriptDoor, true>, &ComputeFlat<kHostDoor, true>};
+    if (p->CallsHost) return {&Interpret<true, kScriptDoor>, &Interpret<true, kHostDoor>};
     if (p->FinalFromVar) {
-        if (p->NodeCheckCount) return {&ComputeWithoutProgram<kScriptDoor>, &ComputeWithoutProgram<kHostDoor>};
+        if (p->OwnerCount || p->ListCount) return {&ComputeWithoutProgram<kScriptDoor>, &ComputeWithoutProgram<kHostDoor>};
         return {&ComputeVariableAlone<kScriptDoor>, &ComputeVariableAlone<kHostDoor>};
     }
     if (p->InsnCount == 1) {
         uint32_t code = FirstInsn(*p).Code;
-        if (code == kPushConst && p->NodeCheckCount == 0) return {&ComputeConstant<kScriptDoor>, &ComputeConstant<kHostDoor>};
+        if (code == kPushConst && !p->OwnerCount && !p->ListCount)
+            return {&ComputeConstant<kScriptDoor>, &ComputeConstant<kHostDoor>};
         if (code >= kBinVarConst && code - kBinVarConst < kSingles.size() && kSingles[code - kBinVarConst].Script &&
             SingleShape(*p, root))
             return kSingles[code - kBinVarConst];
     }
-    return {&ComputeFlat<kScriptDoor, false>, &ComputeFlat<kHostDoor, false>};
+    return {&Interpret<false, kScriptDoor>, &Interpret<false, kHostDoor>};
 }
 
 void SetComputations(CompiledRoot* record) {
@@ -1286,13 +1352,13 @@ int32_t RunFastProgram(const FastProgram& p, Variable* variable, ExprNode* root,
         return -1;
     if (!EntryChecks(p, variable)) return -1;
     StackView view{s, frameBase, topBase};
-    double value = 0.0;
-    int64_t r = p.CallsHost ? Interpret<true, kPart>(p, variable, root, context, &view, &value)
-                            : Interpret<false, kPart>(p, variable, root, context, &view, &value);
-    if (r != 1) return r;
+    PartRun run{&p, &view, 0.0};
+    int64_t r = p.CallsHost ? Interpret<true, kPart>(variable, root, context, &run)
+                            : Interpret<false, kPart>(variable, root, context, &run);
+    if (r != 1) return static_cast<int32_t>(r);
     if (p.FinalFromVar)
         StoreRootVariable(root, p.Vars[0]);
     else
-        StoreRootDouble(root, value);
+        StoreRootDouble(root, run.Out);
     return 1;
 }

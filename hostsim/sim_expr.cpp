@@ -273,12 +273,22 @@ Arg* NewArg(int64_t count) {
     return args;
 }
 
-void InitArg(Arg* arg, int64_t) {
-    if (!arg) return;
-    // Called twice per host-function call: the host is looked up only for a text to release.
-    if (arg->Flags & ARG_FLAG_OWNS_TEXT) ReleaseArgText(sim::Host::Get(), arg);
+void ClearArg(Arg* arg) {
     std::memset(static_cast<void*>(arg), 0, sizeof *arg);
     arg->NodeIndex = -1;
+}
+
+[[gnu::noinline]] void ReleaseAndClearArg(Arg* arg) {
+    ReleaseArgText(sim::Host::Get(), arg);
+    ClearArg(arg);
+}
+
+// Called twice for every host-function call: the host is looked up only
+// for a text to release.
+void InitArg(Arg* arg, int64_t) {
+    if (!arg) return;
+    if (arg->Flags & ARG_FLAG_OWNS_TEXT) return ReleaseAndClearArg(arg);
+    ClearArg(arg);
 }
 
 void FreeVariableRecord(sim::Host& host, Variable* v) {
