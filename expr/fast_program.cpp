@@ -628,18 +628,18 @@ HOT_INLINE double Fused(const FastInsn& in) {
     }
 }
 
-// A value area holding one double and zeros, in two 16-byte writes (which
-// the eight-byte reads after it are served from).
+// A value area holding one double and zeros: its middle sixteen bytes in
+// one write, aligned in the 16-aligned records the host allocates (a value
+// area sits at offset 8 modulo 16 in nodes and variables).
 HOT_INLINE void StoreDoubleValue(uint8_t* value, double d) {
-#if defined(__SSE2__)
-    _mm_storeu_pd(reinterpret_cast<double*>(value), _mm_set_sd(d));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(value + 16), _mm_setzero_si128());
-#else
     ValueSet(value, d);
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(value + 8), _mm_setzero_si128());
+#else
     ValueSet<uint64_t>(value + 8, 0);
     ValueSet<uint64_t>(value + 16, 0);
-    ValueSet<uint64_t>(value + 24, 0);
 #endif
+    ValueSet<uint64_t>(value + 24, 0);
 }
 
 // A list node that the walk finishes with a number: the node converts it
@@ -786,13 +786,6 @@ HOT_INLINE bool EntryChecks(const FastProgram& p, Variable* variable) {
 // the room it needs there (Fits), so nothing else of the stack is tested.
 // Any other state takes RunFastProgram's way, which tests the room.
 
-static_assert(offsetof(EvalStack, Top) == offsetof(EvalStack, Capacity) + 4);
-static_assert(offsetof(EvalStack, FrameIndex) == offsetof(EvalStack, FrameCapacity) + 4);
-
-constexpr uint64_t Pair(int32_t low, int32_t high) {
-    return static_cast<uint64_t>(static_cast<uint32_t>(low)) | (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32);
-}
-
 // The ways into the program's computations: RunFastProgram's (a part of
 // a computation, on the stack as it finds it), and the whole computations'
 // through ComputeScriptExpression (any context; 1 computed, 0 not) and
@@ -811,12 +804,8 @@ HOT_INLINE EvalStack* IdleStack(uint32_t context) {
             return nullptr;
         s = gEvalStacks.Stacks + context;
     }
-    if (!s) [[unlikely]]
-        return nullptr;
-    uint64_t slots, frames;
-    std::memcpy(&slots, &s->Capacity, sizeof slots);
-    std::memcpy(&frames, &s->FrameCapacity, sizeof frames);
-    if (slots != Pair(kEvalStackSlots, 0) || frames != Pair(kEvalStackFrames, -1)) [[unlikely]]
+    // The sizes are fixed when the stacks are made (CreateEvalStacks).
+    if (!s || s->Top != 0 || s->FrameIndex != -1) [[unlikely]]
         return nullptr;
     return s;
 }
@@ -1231,31 +1220,31 @@ int64_t ComputeVariableAlone(Variable* variable, ExprNode* root, uint32_t contex
     return Returned<W>(1);
 }
 
-// The root list is one operator over variables holding doubles and
-// constants. A variable after the first is read under the root's check
-// (ComputeFor), which the quick form makes DOUBLE.
+// The root list is one operator over DOUBLE variables and constants. A
+// variable after the first is read under the root's check (SingleShape),
+// which the quick form makes DOUBLE.
 template <Way W, uint32_t Code>
 int64_t ComputeSingle(Variable* variable, ExprNode* root, uint32_t context) {
     constexpr uint32_t kOp = Code % 32, kForm = Code - kOp;
     const FastInsn& in = FirstInsn(ProgramOf(root));
-    if (!IdleStack<W>(context) || !VariableReady<true>(in.Var, in.Type) ||
-        (kForm == kBinVarVar && !VariableReady<true>(in.Var2, in.Type2)) ||
+    if (!IdleStack<W>(context) || !VariableReady<true>(in.Var, QY_ARG_DOUBLE) ||
+        (kForm == kBinVarVar && !VariableReady<true>(in.Var2, QY_ARG_DOUBLE)) ||
         (kForm != kBinVarConst && root->ResultType != QY_ARG_DOUBLE)) [[unlikely]]
         return Elsewhere<W>(variable, context);
     double l, r;
     if constexpr (kForm == kBinConstVar) {
         l = in.K;
     } else {
-        in.Node->ResultType = in.Type;
+        in.Node->ResultType = QY_ARG_DOUBLE;
         l = ValueAs<double>(in.Var->Result.Value);
     }
     if constexpr (kForm == kBinVarConst) {
         r = in.K;
     } else if constexpr (kForm == kBinConstVar) {
-        in.Node->ResultType = in.Type;
+        in.Node->ResultType = QY_ARG_DOUBLE;
         r = ValueAs<double>(in.Var->Result.Value);
     } else {
-        in.Node2->ResultType = in.Type2;
+        in.Node2->ResultType = QY_ARG_DOUBLE;
         r = ValueAs<double>(in.Var2->Result.Value);
     }
     return TakeDoubleResult<W>(variable, root, Bin<kOp>(l, r), context);
@@ -1277,12 +1266,13 @@ constexpr std::array<Computations, sizeof...(I)> SingleTable(std::integer_sequen
 // Indexed by code - kBinVarConst: the fused forms of every operator.
 constexpr auto kSingles = SingleTable(std::make_integer_sequence<uint32_t, kBinConstVar + 32 - kBinVarConst>{});
 
-// One operator (its variables read as doubles), with the checks
-// ComputeSingle makes of the lists: none, or the root's result type.
+// One operator over DOUBLE variables, with the checks ComputeSingle makes
+// of the lists: none, or the root's result type.
 bool SingleShape(const FastProgram& p, const ExprNode* root) {
     const FastInsn& in = FirstInsn(p);
-    if (p.OwnerCount) return false;
-    if (in.Code - in.Code % 32 == kBinVarConst) return p.ListCount == 0;
+    uint32_t form = in.Code - in.Code % 32;
+    if (p.OwnerCount || in.Type != QY_ARG_DOUBLE || (form == kBinVarVar && in.Type2 != QY_ARG_DOUBLE)) return false;
+    if (form == kBinVarConst) return p.ListCount == 0;
     return p.ListCount == 1 && p.Lists[0] == root;
 }
 

@@ -16,10 +16,10 @@ struct EvalFrame {
 };
 
 struct EvalStack {
-    int32_t Capacity;       // 16,384 slots; slot 0 is never used
+    int32_t Capacity;       // 16,384 slots; slot 0 is never used (fixed when made)
     int32_t Top;            // highest slot in use, 0 when empty
     Arg* Slots;
-    int32_t FrameCapacity;  // 8,192
+    int32_t FrameCapacity;  // 8,192 (fixed when made)
     int32_t FrameIndex;     // open innermost frame, -1 when none
     EvalFrame* Frames;
 };
