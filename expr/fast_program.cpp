@@ -628,9 +628,9 @@ HOT_INLINE double Fused(const FastInsn& in) {
     }
 }
 
-// A value area holding one double and zeros: its middle sixteen bytes in
-// one write, aligned in the 16-aligned records the host allocates (a value
-// area sits at offset 8 modulo 16 in nodes and variables).
+// A root's or a variable's value area holding one double and zeros: its
+// middle sixteen bytes in one write, aligned in the 16-aligned records the
+// allocator gives (the area sits at offset 8 modulo 16 in both).
 HOT_INLINE void StoreDoubleValue(uint8_t* value, double d) {
     ValueSet(value, d);
 #if defined(__SSE2__)
