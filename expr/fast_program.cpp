@@ -37,7 +37,8 @@ struct FastBracket;
 struct FastInsn {
     uint8_t Code;
     uint8_t Read;     // kPushVarOther: how the variable's value reads as a number
-    uint16_t Pad16;
+    uint8_t Last;     // check instructions: the last one (the program follows)
+    uint8_t Pad8;
     uint32_t Index;   // variable reference, call or bracket
     uint32_t Type;    // the variable's type the program was made for
     uint32_t Type2;   // the right operand's
@@ -164,11 +165,12 @@ constexpr uint32_t kCallVar = 7;    // a call whose one argument is one variable
 constexpr uint32_t kEnd = 8;        // after the last instruction
 constexpr uint32_t kPushVarOther = 9;  // a variable of another numeric type, converted
 // A whole computation's quick entry checks run as instructions of their
-// own, before the program (two of a kind each; see VariablesReady, NodesReady).
-constexpr uint32_t kCheckVars = 10;
-constexpr uint32_t kCheckOwners = 11;
-constexpr uint32_t kCheckLists = 12;
-constexpr uint32_t kChecked = 13;  // on to the program's first instruction
+// own before the program: two variables and two nodes each, the nodes
+// owning nothing (O) or lists holding a DOUBLE (L); see VariablesReady,
+// NodesReady. Unused places hold records that always pass.
+constexpr uint32_t kCheckOO = 10;
+constexpr uint32_t kCheckOL = 11;
+constexpr uint32_t kCheckLL = 12;
 constexpr uint32_t kBinStack = 32;                // left and right on the stack
 constexpr uint32_t kBinConst = kBinStack + 32;    // left on the stack, right a constant
 constexpr uint32_t kBinVar = kBinConst + 32;      // left on the stack, right a variable
@@ -209,6 +211,8 @@ public:
     }
 
     FastProgram* Make() const;
+    // The quick entry checks' instructions (after the program's End).
+    void AppendChecks(std::vector<FastInsn>& insns) const;
 
 private:
     static FastStep Step(uint8_t kind, ExprNode* node, const char* message = nullptr, uint16_t pos = 0) {
@@ -518,36 +522,51 @@ const T* Place(uint8_t*& at, const std::vector<T>& items) {
     return out;
 }
 
+// Records a check place holds when nothing is left to check there.
+Variable gPassingVariable{};  // Result.Type 0 (checked against 0), no message
+ExprNode gPassingNode{0, 0, 0, 0, 0, 0, nullptr, QY_ARG_DOUBLE, 0, {}};
+
+void Builder::AppendChecks(std::vector<FastInsn>& insns) const {
+    size_t vars = 0, owners = 0, lists = 0;
+    while (vars < checks_.size() || owners < owners_.size() || lists < lists_.size()) {
+        FastInsn in{};
+        in.Var = &gPassingVariable;
+        in.Var2 = &gPassingVariable;
+        if (vars < checks_.size()) {
+            in.Var = checks_[vars].Var;
+            in.Type = checks_[vars++].Type;
+        }
+        if (vars < checks_.size()) {
+            in.Var2 = checks_[vars].Var;
+            in.Type2 = checks_[vars++].Type;
+        }
+        ExprNode* nodes[2] = {&gPassingNode, &gPassingNode};
+        bool list[2] = {false, false};
+        for (int k = 0; k < 2; ++k) {
+            if (owners < owners_.size()) {
+                nodes[k] = owners_[owners++];
+            } else if (lists < lists_.size()) {
+                nodes[k] = lists_[lists++];
+                list[k] = true;
+            } else {
+                list[k] = k == 1 && list[0];
+            }
+        }
+        in.Code = static_cast<uint8_t>(list[0] ? kCheckLL : list[1] ? kCheckOL : kCheckOO);
+        in.Node = nodes[0];
+        in.Node2 = nodes[1];
+        insns.push_back(in);
+    }
+    if (!insns.empty() && insns.back().Code >= kCheckOO && insns.back().Code <= kCheckLL) insns.back().Last = 1;
+}
+
 FastProgram* Builder::Make() const {
     std::vector<FastInsn> insns = insns_;
     insns.push_back(FastInsn{});
     insns.back().Code = static_cast<uint8_t>(kEnd);
-    // The checks, two to an instruction (the last one's twice if odd).
     size_t body = insns.size();
-    for (size_t i = 0; i < checks_.size(); i += 2) {
-        const FastCheck& b = checks_[std::min(i + 1, checks_.size() - 1)];
-        FastInsn in{};
-        in.Code = static_cast<uint8_t>(kCheckVars);
-        in.Var = checks_[i].Var;
-        in.Type = checks_[i].Type;
-        in.Var2 = b.Var;
-        in.Type2 = b.Type;
-        insns.push_back(in);
-    }
-    for (const std::vector<ExprNode*>* nodes : {&owners_, &lists_}) {
-        for (size_t i = 0; i < nodes->size(); i += 2) {
-            FastInsn in{};
-            in.Code = static_cast<uint8_t>(nodes == &owners_ ? kCheckOwners : kCheckLists);
-            in.Node = (*nodes)[i];
-            in.Node2 = (*nodes)[std::min(i + 1, nodes->size() - 1)];
-            insns.push_back(in);
-        }
-    }
+    AppendChecks(insns);
     bool checks = insns.size() > body;
-    if (checks) {
-        insns.push_back(FastInsn{});
-        insns.back().Code = static_cast<uint8_t>(kChecked);
-    }
     size_t size = Align8(sizeof(FastProgram)) + Align8(sizeof(FastInsn) * insns.size()) +
                   Align8(sizeof(FastVar) * vars_.size()) + Align8(sizeof(FastCheck) * checks_.size()) +
                   Align8(sizeof(ExprNode*) * owners_.size()) + Align8(sizeof(ExprNode*) * lists_.size()) +
@@ -995,11 +1014,11 @@ template <bool Host, Way W, class... Part>
 #define FAST_CONST_VAR(op) &&const_var_##op,
     static const void* const kHandlers[256] = {
         &&push_const, &&push_var, &&negate, &&logical_not, &&call_begin, &&call, &&bracket, &&call_var, &&end,
-        &&push_var_other, &&check_vars, &&check_owners, &&check_lists, &&checked, &&never, FAST_NEVER4, FAST_NEVER4,
+        &&push_var_other, &&check_oo, &&check_ol, &&check_ll, &&never, &&never, FAST_NEVER4, FAST_NEVER4,
         FAST_NEVER4, FAST_NEVER4, &&never,
         FAST_OPS(FAST_STACK) FAST_OPS(FAST_CONST) FAST_OPS(FAST_VAR) FAST_OPS(FAST_VAR_CONST) FAST_OPS(FAST_VAR_VAR)
         FAST_OPS(FAST_CONST_VAR) FAST_NEVER32};
-    static_assert(kChecked == 13 && kBinStack == 32 && kBinConstVar + 32 == 224);
+    static_assert(kCheckLL == 12 && kBinStack == 32 && kBinConstVar + 32 == 224);
 #define FAST_NEXT()                   \
     do {                              \
         ++in;                         \
@@ -1016,22 +1035,23 @@ end:
         run->Out = tos;
         return 1;
     }
-check_vars:
-    if ((in->Var->Result.Type ^ in->Type) | (in->Var2->Result.Type ^ in->Type2) |
-        reinterpret_cast<uintptr_t>(in->Var->ErrorText) | reinterpret_cast<uintptr_t>(in->Var2->ErrorText)) [[unlikely]]
-        goto doubt;
-    FAST_NEXT();
-check_owners:
-    if ((in->Node->Flags | in->Node2->Flags) & kNodeOwns) [[unlikely]]
-        goto doubt;
-    FAST_NEXT();
-check_lists:
-    if ((in->Node->ResultType ^ QY_ARG_DOUBLE) | (in->Node2->ResultType ^ QY_ARG_DOUBLE)) [[unlikely]]
-        goto doubt;
-    FAST_NEXT();
-checked:
-    in = p.Insns;
+    // The variables' types and messages, then the nodes; the last check
+    // goes on to the program's first instruction.
+#define FAST_CHECK(owner1, owner2)                                                                                   \
+    if ((in->Var->Result.Type ^ in->Type) | (in->Var2->Result.Type ^ in->Type2) |                                   \
+        reinterpret_cast<uintptr_t>(in->Var->ErrorText) | reinterpret_cast<uintptr_t>(in->Var2->ErrorText) |        \
+        (owner1 ? in->Node->Flags & kNodeOwns : in->Node->ResultType ^ QY_ARG_DOUBLE) |                            \
+        (owner2 ? in->Node2->Flags & kNodeOwns : in->Node2->ResultType ^ QY_ARG_DOUBLE)) [[unlikely]]              \
+        goto doubt;                                                                                                  \
+    in = in->Last ? p.Insns : in + 1;                                                                                \
     goto* kHandlers[in->Code];
+check_oo:
+    FAST_CHECK(true, true)
+check_ol:
+    FAST_CHECK(true, false)
+check_ll:
+    FAST_CHECK(false, false)
+#undef FAST_CHECK
 push_const:
     *sp++ = tos;
     tos = in->K;
