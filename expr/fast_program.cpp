@@ -89,6 +89,7 @@ struct FastCall {
     ExprNode* Args;       // the argument nodes
     uint32_t ArgCount;
     uint32_t Level;       // which result record (call nesting)
+    uint32_t ResultAt;    // that record's byte offset among the records
     uint32_t FrameOffset; // frames the walk has open during the call
     uint32_t WalkTop;     // values the walk has on its stack then
     uint32_t TailStart;   // failure steps: zero the call node first
@@ -435,6 +436,7 @@ private:
         c.Args = record.Children;
         c.ArgCount = argCount;
         c.Level = level;
+        c.ResultAt = static_cast<uint32_t>(level * sizeof(Arg));
         c.FrameOffset = depth + 2;
         c.WalkTop = walk_;
         c.TailStart = static_cast<uint32_t>(steps_.size());
@@ -707,12 +709,13 @@ struct StackView {
     HOT_INLINE void Show(uint32_t frameOffset, uint32_t walkTop) {
         S.FrameIndex = FrameBase + static_cast<int32_t>(frameOffset);
         S.Top = TopBase + static_cast<int32_t>(walkTop);
-        Arg* slot = S.Slots + TopBase;
-        for (uint32_t n = walkTop; n; --n) {
-            ++slot;
+        if (!walkTop) return;
+        Arg* slot = S.Slots + TopBase + 1;
+        Arg* end = slot + walkTop;
+        do {
             slot->Type = QY_ARG_DOUBLE;
             slot->Flags = 0;
-        }
+        } while (++slot != end);
     }
     HOT_INLINE void Hide() {
         S.FrameIndex = FrameBase;
@@ -924,6 +927,14 @@ HOT_INLINE void ResetResult(Arg& result) {
     return 1;
 }
 
+// The end of a call that failed (r 0) or gave something other than a plain
+// DOUBLE. 1 with the number in *value, 0 failed.
+[[gnu::noinline, gnu::cold]] int32_t CallEnd(const FastProgram& p, const FastCall& c, Arg& result, int32_t r,
+                                              Variable* variable, uint32_t context, const double* st, double* value) {
+    if (r == 0) return CallFailed(p, c, result, variable, context, st);
+    return OtherResult(p, c, result, variable, st, value);
+}
+
 // The call itself, its arguments in their nodes and in the block: the
 // second reset, the function with the walk's stack shown, and its result
 // into the call node. 1 with the number in *value, 0 failed.
@@ -1118,18 +1129,29 @@ call_begin:
     goto never;
 call_var:
     if constexpr (Host) {
-        *sp++ = tos;  // first: nothing lives in a register across the host's calls
-        const FastCall& c = *in->Call;
-        Arg& result = results[c.Level];
-        BeginCall(result);
+        // The host's three calls here find nothing of ours in registers
+        // but the instruction, the stack top and the result record.
+        *sp++ = tos;
+        Arg* result = reinterpret_cast<Arg*>(reinterpret_cast<uint8_t*>(results) + in->Call->ResultAt);
+        BeginCall(*result);
         alignas(16) double block[2];
         block[0] = ReadVar(*in);
-        TakeNumber(c.Args[0], block[0]);
-        if (c.Packed) c.Args[0].Align = 0;
-        double value;
-        if (!CallWithBlock(p, c, result, reinterpret_cast<const uint8_t*>(block), view, variable, context, st, &value))
-            FAST_FAILED();
-        tos = value;
+        TakeNumber(*in->Call->Args, block[0]);
+        if (in->Call->Packed) in->Call->Args->Align = 0;
+        ResetResult(*result);
+        HostFunction* fn = in->Call->Fn;
+        result->Type = fn->ReturnType;
+        view.Show(in->Call->FrameOffset, in->Call->WalkTop);
+        int32_t r = fn->Entry(result, block);
+        view.Hide();
+        if (r == 0 || result->Type != QY_ARG_DOUBLE || (result->Flags & ARG_FLAG_OWNS_TEXT)) [[unlikely]] {
+            double value;
+            if (!CallEnd(p, *in->Call, *result, r, variable, context, st, &value)) FAST_FAILED();
+            tos = value;
+        } else {
+            tos = ValueAs<double>(result->Value);
+            TakeNumber(*in->Call->Call, tos);
+        }
         FAST_NEXT();
     }
     goto never;
