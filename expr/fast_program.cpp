@@ -198,20 +198,65 @@ struct Shadow {
     double K;
 };
 
+// The failure steps a list's failure takes, innermost first: the list's own,
+// then its enclosing lists' (a chain of small arrays on the builder's stack).
+struct Exit {
+    const FastStep* Steps;
+    uint32_t Count;
+    const Exit* Then;
+};
+
+// The builder's lists, kept from one build to the next on each thread so
+// that a compile allocates nothing for them once warm.
+struct BuildLists {
+    std::vector<FastInsn> Insns, Placed;
+    std::vector<FastVar> Vars;
+    std::vector<FastCheck> Checks;
+    std::vector<ExprNode*> Owners, Lists;
+    std::vector<FastCall> Calls;
+    std::vector<FastBracket> Brackets;
+    std::vector<FastStep> Steps;
+    std::vector<Shadow> Shadows;
+    void Clear() {
+        Insns.clear();
+        Placed.clear();
+        Vars.clear();
+        Checks.clear();
+        Owners.clear();
+        Lists.clear();
+        Calls.clear();
+        Brackets.clear();
+        Steps.clear();
+        Shadows.clear();
+    }
+};
+
 class Builder {
 public:
-    explicit Builder(ExprNode* root) : root_(root) {}
+    explicit Builder(ExprNode* root, BuildLists& lists)
+        : root_(root), insns_(lists.Insns), placed_(lists.Placed), vars_(lists.Vars), checks_(lists.Checks),
+          owners_(lists.Owners), lists_(lists.Lists), calls_(lists.Calls), brackets_(lists.Brackets),
+          steps_(lists.Steps), shadow_(lists.Shadows) {
+        lists.Clear();
+    }
 
     bool Build() {
         if (root_->Kind != QY_ARG_EXPRESSION) return false;
-        std::vector<FastStep> exit{Step(kStepZero, root_)};
+        const FastStep rootStep = Step(kStepZero, root_);
+        const Exit exit{&rootStep, 1, nullptr};
         if (!List(root_, 0, exit)) return false;
         finalFromVar_ = insns_.size() == 1 && (insns_[0].Code == kPushVar || insns_[0].Code == kPushVarOther) &&
                         root_->ChildCount == 1;
         return true;
     }
 
-    FastProgram* Make() const;
+    // Places the program in the room given when it fits (a zero-filled
+    // area), else in a block of its own; NULL when out of memory.
+    struct Room {
+        uint8_t* at;
+        size_t size;
+    };
+    FastProgram* Make(Room room);
     // The quick entry checks' instructions (after the program's End).
     void AppendChecks(std::vector<FastInsn>& insns) const;
 
@@ -241,7 +286,17 @@ private:
     void Depth(uint32_t d) { maxDepth_ = std::max(maxDepth_, d); }
     void MustOwnNothing(ExprNode* node) { owners_.push_back(node); }
 
-    bool List(ExprNode* list, uint32_t depth, const std::vector<FastStep>& exit) {
+    // Appends a failure's steps in order; their number.
+    uint32_t AppendExit(const Exit* exit) {
+        uint32_t n = 0;
+        for (; exit; exit = exit->Then) {
+            steps_.insert(steps_.end(), exit->Steps, exit->Steps + exit->Count);
+            n += exit->Count;
+        }
+        return n;
+    }
+
+    bool List(ExprNode* list, uint32_t depth, const Exit& exit) {
         Depth(depth);
         if (!list->Children || list->ChildCount == 0) return false;
         uint32_t local = 0;
@@ -386,7 +441,7 @@ private:
         return true;
     }
 
-    bool Call(ExprNode& call, uint32_t depth, const std::vector<FastStep>& exit) {
+    bool Call(ExprNode& call, uint32_t depth, const Exit& exit) {
         if (call.Kind != QY_ARG_DOUBLE) return false;
         ExprNode& record = call.Children[0];
         if (record.Kind != QY_ARG_FUNCTION) return false;
@@ -399,8 +454,8 @@ private:
         maxNesting_ = std::max(maxNesting_, nesting_);
         // The call node's list is a frame of its own.
         Depth(depth + 1);
-        std::vector<FastStep> tail{Step(kStepZero, &call), Step(kStepMessage, nullptr, SubListFailureMessage(call.Kind))};
-        tail.insert(tail.end(), exit.begin(), exit.end());
+        const FastStep own[2] = {Step(kStepZero, &call), Step(kStepMessage, nullptr, SubListFailureMessage(call.Kind))};
+        const Exit tail{own, 2, &exit};
         uint32_t index = static_cast<uint32_t>(calls_.size());
         calls_.push_back(FastCall{});
         size_t hostBefore = calls_.size() + brackets_.size();
@@ -411,12 +466,12 @@ private:
             ExprNode& arg = record.Children[j];
             if (arg.Kind != QY_ARG_DOUBLE || !arg.ChildCount || (arg.Flags & NODE_CALL)) return false;
             MustOwnNothing(&arg);
-            std::vector<FastStep> argExit;
+            FastStep steps[kMaxArgs + 2];
             for (uint32_t k = 0; k < j; ++k)
-                argExit.push_back(Step(kStepStore, &record.Children[k], nullptr, static_cast<uint16_t>(firstArg + k)));
-            argExit.push_back(Step(kStepZero, &arg));
-            argExit.push_back(Step(kStepMessage, nullptr, ArgumentFailureMessage()));
-            argExit.insert(argExit.end(), tail.begin(), tail.end());
+                steps[k] = Step(kStepStore, &record.Children[k], nullptr, static_cast<uint16_t>(firstArg + k));
+            steps[j] = Step(kStepZero, &arg);
+            steps[j + 1] = Step(kStepMessage, nullptr, ArgumentFailureMessage());
+            const Exit argExit{steps, j + 2, &tail};
             if (!List(&arg, depth + 2, argExit)) return false;
             --walk_;  // the argument's value has gone into its node
         }
@@ -440,9 +495,8 @@ private:
         c.FrameOffset = depth + 2;
         c.WalkTop = walk_;
         c.TailStart = static_cast<uint32_t>(steps_.size());
-        c.TailCount = static_cast<uint32_t>(tail.size());
+        c.TailCount = AppendExit(&tail);
         c.Packed = (fn->Flags & HOST_FUNCTION_PACKED) ? 1 : 0;
-        steps_.insert(steps_.end(), tail.begin(), tail.end());
         if (c.Resets && argCount == 1 && insns_.size() == beginAt + 1 && insns_.back().Code == kPushVar) {
             // The one argument is one variable: the call reads it.
             insns_.back().Code = static_cast<uint8_t>(kCallVar);
@@ -457,7 +511,7 @@ private:
         return true;
     }
 
-    bool Bracket(ExprNode& node, uint32_t depth, const std::vector<FastStep>& exit) {
+    bool Bracket(ExprNode& node, uint32_t depth, const Exit& exit) {
         if (node.SubKind == BRACKET_SHADER_IN || node.SubKind == BRACKET_SHADER_OUT) return false;
         if (node.ChildCount < 2 || !node.Children) {
             Emit(kPushConst, 0, 0.0);
@@ -469,9 +523,8 @@ private:
             ExprNode& at = node.Children[2];
             if (at.Kind != QY_ARG_DOUBLE || !at.ChildCount || (at.Flags & NODE_CALL)) return false;
             MustOwnNothing(&at);
-            std::vector<FastStep> atExit{Step(kStepZero, &at),
-                                         Step(kStepMessage, nullptr, BracketTimeFailureMessage())};
-            atExit.insert(atExit.end(), exit.begin(), exit.end());
+            const FastStep own[2] = {Step(kStepZero, &at), Step(kStepMessage, nullptr, BracketTimeFailureMessage())};
+            const Exit atExit{own, 2, &exit};
             if (!List(&at, depth + 1, atExit)) return false;
             --walk_;
             shadow_.pop_back();
@@ -491,14 +544,16 @@ private:
     }
 
     ExprNode* root_;
-    std::vector<FastInsn> insns_;
-    std::vector<FastVar> vars_;
-    std::vector<FastCheck> checks_;
-    std::vector<ExprNode*> owners_, lists_;
-    std::vector<FastCall> calls_;
-    std::vector<FastBracket> brackets_;
-    std::vector<FastStep> steps_;
-    std::vector<Shadow> shadow_;
+    std::vector<FastInsn>& insns_;
+    std::vector<FastInsn>& placed_;  // Make's: the instructions as placed
+    std::vector<FastVar>& vars_;
+    std::vector<FastCheck>& checks_;
+    std::vector<ExprNode*>& owners_;
+    std::vector<ExprNode*>& lists_;
+    std::vector<FastCall>& calls_;
+    std::vector<FastBracket>& brackets_;
+    std::vector<FastStep>& steps_;
+    std::vector<Shadow>& shadow_;
     uint32_t walk_ = 0, maxWalk_ = 0, maxDepth_ = 0, maxStack_ = 0, nesting_ = 0, maxNesting_ = 0;
     bool finalFromVar_ = false;
 
@@ -562,8 +617,9 @@ void Builder::AppendChecks(std::vector<FastInsn>& insns) const {
     if (!insns.empty() && insns.back().Code >= kCheckOO && insns.back().Code <= kCheckLL) insns.back().Last = 1;
 }
 
-FastProgram* Builder::Make() const {
-    std::vector<FastInsn> insns = insns_;
+FastProgram* Builder::Make(Room room) {
+    std::vector<FastInsn>& insns = placed_;
+    insns.assign(insns_.begin(), insns_.end());
     insns.push_back(FastInsn{});
     insns.back().Code = static_cast<uint8_t>(kEnd);
     size_t body = insns.size();
@@ -574,7 +630,7 @@ FastProgram* Builder::Make() const {
                   Align8(sizeof(ExprNode*) * owners_.size()) + Align8(sizeof(ExprNode*) * lists_.size()) +
                   Align8(sizeof(FastCall) * calls_.size()) +
                   Align8(sizeof(FastBracket) * brackets_.size()) + Align8(sizeof(FastStep) * steps_.size());
-    auto* block = static_cast<uint8_t*>(HostAllocBlock(1, size));
+    auto* block = size <= room.size ? room.at : static_cast<uint8_t*>(HostAllocBlock(1, size));
     if (!block) return nullptr;
     auto* p = new (block) FastProgram{};
     uint8_t* at = block + kInsnsOffset;
@@ -1355,7 +1411,7 @@ ExprNode* NewCompiledRoot() {
 void ReleaseFastProgram(ExprNode* root) {
     if (!root || root->Pad32 != kCompiledRootTag) return;
     auto* record = reinterpret_cast<CompiledRoot*>(root);
-    HostFreeBlock(record->Program);
+    if (reinterpret_cast<uint8_t*>(record->Program) != record->Room) HostFreeBlock(record->Program);
     record->Program = nullptr;
     SetComputations(record);
 }
@@ -1364,10 +1420,11 @@ void BuildFastProgram(ExprNode* root) {
     if (!root || root->Pad32 != kCompiledRootTag) return;
     ReleaseFastProgram(root);
     if (gReferenceWalk) return;
-    Builder builder(root);
+    thread_local BuildLists lists;
+    Builder builder(root, lists);
     if (!builder.Build() || !builder.Fits()) return;
     auto* record = reinterpret_cast<CompiledRoot*>(root);
-    record->Program = builder.Make();
+    record->Program = builder.Make({record->Room, sizeof record->Room});
     SetComputations(record);
 }
 

@@ -14,6 +14,7 @@
 // for its shape), so that the host's per-frame computation reaches it with
 // no search and no layers between.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "expr/expr_node.h"
 #include "host/variable.h"
@@ -26,12 +27,18 @@ struct FastProgram;
 // cannot serve in the state it finds goes ComputeStoredVariable's way.
 using FastCompute = int64_t (*)(Variable* variable, ExprNode* root, uint32_t context);
 
+// Room in the root record for a program (most fit): a compile makes no
+// allocation for it.
+constexpr size_t kRootProgramRoom = 1024 - 80;
+
 struct CompiledRoot {
     ExprNode Node;               // the tree's root; first, so the root pointer is the record's
-    FastProgram* Program;        // owned; NULL when the tree takes the walk
+    FastProgram* Program;        // owned (in Room, or a block of its own); NULL when the tree takes the walk
     FastCompute Compute;         // the program's, or ComputeStoredVariable's way: never NULL
     FastCompute ComputeForHost;  // the same for ComputeExpression
+    alignas(16) uint8_t Room[kRootProgramRoom];
 };
+static_assert(sizeof(CompiledRoot) == 1024);
 
 constexpr uint32_t kCompiledRootTag = 0x746F6F52;  // "Root"
 
