@@ -153,8 +153,8 @@ ReadKind ReadKindOf(uint32_t type) {
     }
 }
 
-// Instruction codes. Binary operators come in three forms by where the
-// right operand is: on the stack, a constant, a variable.
+// Instruction codes. Binary operators come in six forms by where their
+// operands are: on the stack, a constant, a variable.
 constexpr uint32_t kPushConst = 0;
 constexpr uint32_t kPushVar = 1;       // a variable holding a double
 constexpr uint32_t kUnaryNegate = 2;
@@ -167,8 +167,8 @@ constexpr uint32_t kEnd = 8;        // after the last instruction
 constexpr uint32_t kPushVarOther = 9;  // a variable of another numeric type, converted
 // A whole computation's quick entry checks run as instructions of their
 // own before the program: two variables and two nodes each, the nodes
-// owning nothing (O) or lists holding a DOUBLE (L); see VariablesReady,
-// NodesReady. Unused places hold records that always pass.
+// owning nothing (O) or lists holding a DOUBLE (L); see EntryChecks for
+// what they stand in for. Unused places hold records that always pass.
 constexpr uint32_t kCheckOO = 10;
 constexpr uint32_t kCheckOL = 11;
 constexpr uint32_t kCheckLL = 12;
@@ -815,46 +815,27 @@ HOT_INLINE bool Invalid(const Variable* v) {
 // What can change between computations, tested before one: each variable
 // read still has the type the program was made for and no error its
 // readers stop at; the lists' result types and ownership still allow the
-// walk's way through them. The quick form (a whole computation's entry) is
-// stricter: a variable read with any message stored, or a list whose result
-// type is not DOUBLE, sends the computation the general way, which tests
-// exactly.
+// walk's way through them. The quick form (a whole computation's entry:
+// the check instructions, the small computations) is stricter: a variable
+// read with any message stored, or a list whose result type is not DOUBLE,
+// sends the computation the general way, which tests exactly.
 template <bool Quick>
 HOT_INLINE bool VariableReady(const Variable* v, uint32_t type) {
     if constexpr (Quick) return v->Result.Type == type && !v->ErrorText;
     return v->Result.Type == type && !Invalid(v);
 }
 
-template <bool Quick>
-HOT_INLINE bool VariablesReady(const FastProgram& p) {
-    const FastCheck* c = p.Checks;
-    const FastCheck* end = c + p.CheckCount;
-    if constexpr (Quick) {
-        uintptr_t doubt = 0;
-        for (; c != end; ++c) doubt |= (c->Var->Result.Type ^ c->Type) | reinterpret_cast<uintptr_t>(c->Var->ErrorText);
-        return doubt == 0;
-    }
-    for (; c != end; ++c)
+HOT_INLINE bool EntryChecks(const FastProgram& p, Variable* variable) {
+    if (p.VarCount && Invalid(variable)) return false;
+    for (const FastCheck* c = p.Checks; c != p.Checks + p.CheckCount; ++c)
         if (!VariableReady<false>(c->Var, c->Type)) return false;
-    return true;
-}
-
-template <bool Quick>
-HOT_INLINE bool NodesReady(const FastProgram& p) {
-    uint32_t doubt = 0;
-    for (ExprNode* const* n = p.Owners; n != p.Owners + p.OwnerCount; ++n) doubt |= (*n)->Flags & kNodeOwns;
+    for (ExprNode* const* n = p.Owners; n != p.Owners + p.OwnerCount; ++n)
+        if ((*n)->Flags & kNodeOwns) return false;
     for (ExprNode* const* n = p.Lists; n != p.Lists + p.ListCount; ++n) {
         uint32_t type = (*n)->ResultType;
-        if constexpr (Quick)
-            doubt |= type ^ QY_ARG_DOUBLE;
-        else if (type != QY_ARG_DOUBLE && !(ArgTypeClassOf(type) & ARG_CLASS_SCALAR))
-            return false;
+        if (type != QY_ARG_DOUBLE && !(ArgTypeClassOf(type) & ARG_CLASS_SCALAR)) return false;
     }
-    return doubt == 0;
-}
-
-HOT_INLINE bool EntryChecks(const FastProgram& p, Variable* variable) {
-    return !(p.VarCount && Invalid(variable)) && VariablesReady<false>(p) && NodesReady<false>(p);
+    return true;
 }
 
 // ---- whole computations ------------------------------------------------------------

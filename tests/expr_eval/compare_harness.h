@@ -1,7 +1,8 @@
 // Computes one expression text twice on the started stand-in host: once as
 // compiled (flat program where the compiler made one) and once by the tree
-// walk alone (the reference switch), from the same variable values, and
-// renders everything either computation leaves: results and their bytes,
+// walk alone (the reference switch), from the same variable values, through
+// each door in turn (ComputeScriptExpression on contexts 0 and 1, and
+// ComputeExpression), and renders everything either computation leaves: results and their bytes,
 // types, stored messages and levels, the tree's nodes, the host calls in
 // order (channel reads, argument resets, the trace functions), allocations
 // and the message boxes. Used by the differential test and its fuzz target.
@@ -346,7 +347,9 @@ public:
             host.boxes.clear();
             uint64_t allocations = host.AllocationCount();
             size_t live = host.LiveBlocks();
-            int64_t r = ComputeScriptExpression(v, 0);
+            // Each door in turn: ComputeScriptExpression on context 0, the
+            // host's ComputeExpression, ComputeScriptExpression on context 1.
+            int64_t r = k % 3 == 1 ? ComputeExpression(v) : ComputeScriptExpression(v, k % 3 == 2 ? 1 : 0);
             w.Num("r", static_cast<uint64_t>(r));
             State(w, v);
             w.Line();

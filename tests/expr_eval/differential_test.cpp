@@ -41,6 +41,17 @@ TEST_F(Differential, TableTextsAndTheExampleSession) {
         "t < 0.5 && [Null:xpos] > 1", "tracefail(x) + 1", "trace(tracefail(a)) * 2", "traceint(x) + 0.5",
         "tracetext(x) + 1", "tracenone() * x", "tracepair(x, tracefail(t))", "max(1, tracefail(x)) + i",
         "[Null:xpos@tracefail(x)] + a", "x = 3", "x = b = 3", "a + b - x * t / i % c ^ f",
+        // One of each form the computations take: a constant, a variable of
+        // each numeric type alone, one operator over variables and constants
+        // (doubles and others), flat programs with and without calls, calls
+        // whose one argument is a variable (of each type), calls whose
+        // arguments call the host, and more variables and lists than one
+        // check instruction holds.
+        "7", "-2.5", "t", "f", "c", "l", "w", "2 * x", "x * t", "t - 3", "3 / t", "x % a", "x * x", "i * 2",
+        "2 ^ f", "-x", "!t", "sin(t)", "sin(i)", "sin(f) * c", "trace(x)", "trace(trace(x))", "tracepair(x, t)",
+        "tracepair(t, i) - 1", "max(t, [Null:xpos]) * 2", "sin(t) + cos(x) + tan(a) + abs(b)",
+        "x + t + a + b + i + c + f + l + v", "a + b * x - t / 2 + (a - b) * (x + t)", "sin(x * t) + sin(a - b)",
+        "tracefail(t) + tracefail(x)", "tracenone() + sin(t)", "clamp(t, a, b) + clamp(x, 0, 1)",
     };
     std::ifstream session(std::string(FILEMODE_SOURCE_DIR) + "examples/demo.session");
     ASSERT_TRUE(session.good());
@@ -68,10 +79,10 @@ TEST_F(Differential, GeneratedCorpus) {
     int fast = 0;
     for (int k = 0; k < kTexts; ++k) {
         std::string text = maker.Next();
-        compare::Harness::Outcome o = harness.Compare(text, static_cast<uint64_t>(k), 2);
+        compare::Harness::Outcome o = harness.Compare(text, static_cast<uint64_t>(k), 3);
         fast += o.Fast;
         if (o.Program != o.Reference) {
-            ADD_FAILURE() << "text: " << text << " (" << k << ")\n" << harness.Explain(text, static_cast<uint64_t>(k), 2);
+            ADD_FAILURE() << "text: " << text << " (" << k << ")\n" << harness.Explain(text, static_cast<uint64_t>(k), 3);
             break;
         }
     }
