@@ -35,7 +35,9 @@ constexpr int32_t kEvalMaxFrameIndex = 1000;  // frames 0 to 1,000 may be open
 constexpr uint32_t kEvalContextCount = 2;
 
 // The mode's stacks, made at start-up and released at shutdown.
-extern EvalStacks gEvalStacks;
+// (Hidden, as every name of the mode but its exports: read directly, not
+// through the symbol table, on the computing path.)
+extern __attribute__((visibility("hidden"))) EvalStacks gEvalStacks;
 
 int32_t CreateEvalStacks(EvalStacks* stacks, uint32_t count);
 int32_t FreeEvalStacks(EvalStacks* stacks);

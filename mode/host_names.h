@@ -25,7 +25,11 @@
 #define MENU_FN(ret, name, args) extern ret(*name) args;
 #define LAZY_FN(ret, name, args) extern ret(*name) args;
 #define SCENE_VAR(type, name) extern type* name;
+// Hidden, as every name of the mode but its exports: read directly, not
+// through the symbol table (the expression path reads some every call).
+#pragma GCC visibility push(hidden)
 #include "mode/host_names_list.inc"
+#pragma GCC visibility pop
 #undef HOST_FN
 #undef HOST_VAR
 #undef PLATFORM_FN
