@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gHarness->Settle();
     size_t before = gHarness->host.LiveBlocks();
     compare::Harness::Outcome o = gHarness->Compare(text, size, 2);
-    if (o.Program != o.Reference) {
+    if (o.Differ()) {
         std::fprintf(stderr, "text: %s\n%s\n", text.c_str(), gHarness->Explain(text, size, 2).c_str());
         std::abort();
     }

@@ -189,11 +189,23 @@ public:
         std::string Program;    // the compiled form's rendering
         std::string Reference;  // the walk's
         bool Fast = false;      // the compiled form had a program
+        size_t ProgramCompiled = 0, ReferenceCompiled = 0;  // the renderings' compiled trees: their first bytes
+        // Without a program both computations took the same walk after the
+        // same compile: only the compiled trees must agree then. The rest
+        // may part for a text whose outcome hangs on where its values lie
+        // (an operator comparing or assigning the words of texts, which are
+        // addresses); it tells nothing of the compiled form.
+        bool Differ() const {
+            if (Fast) return Program != Reference;
+            return Program.compare(0, ProgramCompiled, Reference, 0, ReferenceCompiled) != 0;
+        }
     };
     Outcome Compare(const std::string& text, uint64_t seed, int rounds) {
         Outcome o;
         o.Program = Run(text, seed, rounds, false, &o.Fast);
+        o.ProgramCompiled = compiledSize_;
         o.Reference = Run(text, seed, rounds, true, nullptr);
+        o.ReferenceCompiled = compiledSize_;
         return o;
     }
 
@@ -341,6 +353,7 @@ public:
         State(w, v);
         if (v->Root) Node(w, *v->Root);
         w.Line();
+        compiledSize_ = w.Out.size();
         for (int k = 0; k < rounds; ++k) {
             if (k) SetValues(rng, k);
             host.calls.clear();
@@ -393,6 +406,7 @@ public:
 private:
     std::vector<Variable*> vars_;
     Variable* subject_ = nullptr;
+    size_t compiledSize_ = 0;  // the last Run's compiled tree rendering
 };
 
 // ---- the generated corpus ------------------------------------------------------

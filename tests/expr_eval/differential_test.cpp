@@ -22,7 +22,7 @@ protected:
     // Returns whether the text computed through a program.
     bool Same(const std::string& text, uint64_t seed, int rounds = 3) {
         compare::Harness::Outcome o = harness.Compare(text, seed, rounds);
-        EXPECT_TRUE(o.Program == o.Reference)
+        EXPECT_FALSE(o.Differ())
             << "text: " << text << " seed " << seed << "\n" << harness.Explain(text, seed, rounds);
         return o.Fast;
     }
@@ -81,7 +81,7 @@ TEST_F(Differential, GeneratedCorpus) {
         std::string text = maker.Next();
         compare::Harness::Outcome o = harness.Compare(text, static_cast<uint64_t>(k), 3);
         fast += o.Fast;
-        if (o.Program != o.Reference) {
+        if (o.Differ()) {
             ADD_FAILURE() << "text: " << text << " (" << k << ")\n" << harness.Explain(text, static_cast<uint64_t>(k), 3);
             break;
         }
