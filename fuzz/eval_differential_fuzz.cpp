@@ -2,7 +2,9 @@
 // form (a flat program where the compiler made one) and through the tree
 // walk alone, from the same variable values; the two must leave the same
 // results, messages, tree, host calls and allocations, and nothing may
-// crash or leak. Seeds: fuzz/corpus/eval_differential/.
+// crash or leak (a text without a program need only compile alike: its walk
+// may hang on addresses, as '<' between two texts does; see Outcome::Differ).
+// Seeds: fuzz/corpus/eval_differential/.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,9 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string text(reinterpret_cast<const char*>(data), size);
     text = text.substr(0, text.find('\0'));
-    // '<' and '>' order two texts by their addresses, and the two runs keep
-    // their literal texts at different ones: no result to compare.
-    if (text.find('"') != std::string::npos && text.find_first_of("<>") != std::string::npos) return 0;
     gHarness->Settle();
     size_t before = gHarness->host.LiveBlocks();
     compare::Harness::Outcome o = gHarness->Compare(text, size, 2);

@@ -15,21 +15,20 @@
 #include "host/panel.h"
 
 
-#define HOST_FN(ret, name, args) extern ret(*name) args;
-#define HOST_VAR(type, name) extern type* name;
-#define PLATFORM_FN(ret, name, args) extern ret(*name) args;
-#define PLATFORM_VAR(type, name) extern type* name;
-#define GUI_FN(ret, name, args) extern ret(*name) args;
-#define GUI_VAR(type, name) extern type* name;
-#define SCENE_OP(ret, name, args) extern ret(*name) args;
-#define MENU_FN(ret, name, args) extern ret(*name) args;
-#define LAZY_FN(ret, name, args) extern ret(*name) args;
-#define SCENE_VAR(type, name) extern type* name;
 // Hidden, as every name of the mode but its exports: read directly, not
 // through the symbol table (the expression path reads some every call).
-#pragma GCC visibility push(hidden)
+#define HOST_NAME extern __attribute__((visibility("hidden")))
+#define HOST_FN(ret, name, args) HOST_NAME ret(*name) args;
+#define HOST_VAR(type, name) HOST_NAME type* name;
+#define PLATFORM_FN(ret, name, args) HOST_NAME ret(*name) args;
+#define PLATFORM_VAR(type, name) HOST_NAME type* name;
+#define GUI_FN(ret, name, args) HOST_NAME ret(*name) args;
+#define GUI_VAR(type, name) HOST_NAME type* name;
+#define SCENE_OP(ret, name, args) HOST_NAME ret(*name) args;
+#define MENU_FN(ret, name, args) HOST_NAME ret(*name) args;
+#define LAZY_FN(ret, name, args) HOST_NAME ret(*name) args;
+#define SCENE_VAR(type, name) HOST_NAME type* name;
 #include "mode/host_names_list.inc"
-#pragma GCC visibility pop
 #undef HOST_FN
 #undef HOST_VAR
 #undef PLATFORM_FN
@@ -40,3 +39,4 @@
 #undef MENU_FN
 #undef LAZY_FN
 #undef SCENE_VAR
+#undef HOST_NAME
