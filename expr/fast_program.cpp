@@ -209,7 +209,7 @@ struct Exit {
 // The builder's lists, kept from one build to the next on each thread so
 // that a compile allocates nothing for them once warm.
 struct BuildLists {
-    std::vector<FastInsn> Insns, Placed;
+    std::vector<FastInsn> Insns;
     std::vector<FastVar> Vars;
     std::vector<FastCheck> Checks;
     std::vector<ExprNode*> Owners, Lists;
@@ -219,7 +219,6 @@ struct BuildLists {
     std::vector<Shadow> Shadows;
     void Clear() {
         Insns.clear();
-        Placed.clear();
         Vars.clear();
         Checks.clear();
         Owners.clear();
@@ -234,7 +233,7 @@ struct BuildLists {
 class Builder {
 public:
     explicit Builder(ExprNode* root, BuildLists& lists)
-        : root_(root), insns_(lists.Insns), placed_(lists.Placed), vars_(lists.Vars), checks_(lists.Checks),
+        : root_(root), insns_(lists.Insns), vars_(lists.Vars), checks_(lists.Checks),
           owners_(lists.Owners), lists_(lists.Lists), calls_(lists.Calls), brackets_(lists.Brackets),
           steps_(lists.Steps), shadow_(lists.Shadows) {
         lists.Clear();
@@ -545,7 +544,6 @@ private:
 
     ExprNode* root_;
     std::vector<FastInsn>& insns_;
-    std::vector<FastInsn>& placed_;  // Make's: the instructions as placed
     std::vector<FastVar>& vars_;
     std::vector<FastCheck>& checks_;
     std::vector<ExprNode*>& owners_;
@@ -618,8 +616,9 @@ void Builder::AppendChecks(std::vector<FastInsn>& insns) const {
 }
 
 FastProgram* Builder::Make(Room room) {
-    std::vector<FastInsn>& insns = placed_;
-    insns.assign(insns_.begin(), insns_.end());
+    // The program's instructions, its End and the checks, placed at once.
+    std::vector<FastInsn>& insns = insns_;
+    size_t count = insns.size();
     insns.push_back(FastInsn{});
     insns.back().Code = static_cast<uint8_t>(kEnd);
     size_t body = insns.size();
@@ -634,7 +633,7 @@ FastProgram* Builder::Make(Room room) {
     if (!block) return nullptr;
     auto* p = new (block) FastProgram{};
     uint8_t* at = block + kInsnsOffset;
-    p->InsnCount = static_cast<uint32_t>(insns_.size());
+    p->InsnCount = static_cast<uint32_t>(count);
     p->VarCount = static_cast<uint32_t>(vars_.size());
     p->CheckCount = static_cast<uint32_t>(checks_.size());
     p->OwnerCount = static_cast<uint32_t>(owners_.size());
