@@ -1121,40 +1121,19 @@ logical_not:
 
     // Each binary operator in its six forms; codes of operators a program
     // never computes lead nowhere.
-#define FAST_FORMS(op)                                                \
-    stack_##op : if constexpr (IsProgramBinary(op)) {                 \
-        tos = Bin<op>(*--sp, tos);                                    \
-        FAST_NEXT();                                                  \
-    }                                                                 \
-    else goto never;                                                  \
-    const_##op : if constexpr (IsProgramBinary(op)) {                 \
-        tos = Bin<op>(tos, in->K);                                    \
-        FAST_NEXT();                                                  \
-    }                                                                 \
-    else goto never;                                                  \
-    var_##op : if constexpr (IsProgramBinary(op)) {                   \
-        tos = Bin<op>(tos, ReadVar(*in));                             \
-        FAST_NEXT();                                                  \
-    }                                                                 \
-    else goto never;                                                  \
-    var_const_##op : if constexpr (IsProgramBinary(op)) {             \
-        *sp++ = tos;                                                  \
-        tos = Fused<kBinVarConst, op>(*in);                           \
-        FAST_NEXT();                                                  \
-    }                                                                 \
-    else goto never;                                                  \
-    var_var_##op : if constexpr (IsProgramBinary(op)) {               \
-        *sp++ = tos;                                                  \
-        tos = Fused<kBinVarVar, op>(*in);                             \
-        FAST_NEXT();                                                  \
-    }                                                                 \
-    else goto never;                                                  \
-    const_var_##op : if constexpr (IsProgramBinary(op)) {             \
-        *sp++ = tos;                                                  \
-        tos = Fused<kBinConstVar, op>(*in);                           \
-        FAST_NEXT();                                                  \
-    }                                                                 \
+#define FAST_FORM(form, op, step)                                                   \
+    form##_##op : if constexpr (IsProgramBinary(op)) {                              \
+        step;                                                                       \
+        FAST_NEXT();                                                                \
+    }                                                                               \
     else goto never;
+#define FAST_FORMS(op)                                                              \
+    FAST_FORM(stack, op, tos = Bin<op>(*--sp, tos))                                 \
+    FAST_FORM(const, op, tos = Bin<op>(tos, in->K))                                 \
+    FAST_FORM(var, op, tos = Bin<op>(tos, ReadVar(*in)))                            \
+    FAST_FORM(var_const, op, (*sp++ = tos, tos = Fused<kBinVarConst, op>(*in)))     \
+    FAST_FORM(var_var, op, (*sp++ = tos, tos = Fused<kBinVarVar, op>(*in)))         \
+    FAST_FORM(const_var, op, (*sp++ = tos, tos = Fused<kBinConstVar, op>(*in)))
     FAST_OPS(FAST_FORMS)
 
 call_begin:
@@ -1259,6 +1238,7 @@ never:
     return -1;
 #undef FAST_FAILED
 #undef FAST_FORMS
+#undef FAST_FORM
 #undef FAST_NEXT
 #undef FAST_CONST_VAR
 #undef FAST_VAR_VAR
