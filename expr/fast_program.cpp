@@ -1380,7 +1380,9 @@ void BuildFastProgram(ExprNode* root) {
     if (!root || root->Pad32 != kCompiledRootTag) return;
     ReleaseFastProgram(root);
     if (gReferenceWalk) return;
-    thread_local BuildLists lists;
+    // Kept warm per thread; static TLS, which the sanitizers' leak scan reads
+    // with the thread.
+    [[gnu::tls_model("initial-exec")]] thread_local BuildLists lists;
     Builder builder(root, lists);
     if (!builder.Build() || !builder.Fits()) return;
     auto* record = reinterpret_cast<CompiledRoot*>(root);
