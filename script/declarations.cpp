@@ -87,7 +87,8 @@ bool InitializerEnd(const TokenList* t, uint32_t from, uint32_t* end) {
 
 // Compiles tokens [from, end) as the variable's initializer in the
 // script's context, computes it once and keeps the value in a value node.
-// 1 done; 0 refused (1048 reported when it left an error).
+// 1 done; 0 refused: a compile failure without a message of its own (the
+// pass reports it), a computation that left an error with 1048.
 int CompileInitializer(ScriptRecord* script, Variable* v, const TokenList* t, uint32_t from, uint32_t end,
                        uint32_t line) {
     TokenList view{};
@@ -108,7 +109,7 @@ int CompileInitializer(ScriptRecord* script, Variable* v, const TokenList* t, ui
     int compiled = CompileTokenRange(v, root, &view, kind, &context, 0);
     if (compiled) ComputeScriptExpression(v, 0);
     uint32_t level = v->Flags & VARIABLE_ERROR_MASK;
-    bool erred = level == ERROR_COMPILE || level == ERROR_RUNTIME;
+    bool erred = compiled && (level == ERROR_COMPILE || level == ERROR_RUNTIME);
     if (!compiled || erred) {
         ReleaseArgText(v->Result);
         std::memset(ArgValueBytes(v->Result), 0, kArgValueSize);

@@ -164,12 +164,13 @@ TEST_F(DeclarationsTest, RefusalsReportTheirCodesLinesAndTexts) {
         {"int a = sin(1;",
          {"Error 1047 : Line 2 : 'Missing close parentheses for a function during variable assignment.'",
           "Error 1064 : Line 2 : 'Illegal assignment.'"}},
+        // An initializer that compiles but leaves an error when computed is
+        // 1048; one that does not compile is refused without a message of
+        // its own.
         {"int a = \"text\";",
          {"Error 1048 : Line 2 : 'Incompatible assignment while intializing variable 'a'.'",
           "Error 1064 : Line 2 : 'Illegal assignment.'"}},
-        {"int a = nosuch;",
-         {"Error 1048 : Line 2 : 'Incompatible assignment while intializing variable 'a'.'",
-          "Error 1064 : Line 2 : 'Illegal assignment.'"}},
+        {"int a = nosuch;", {"Error 1064 : Line 2 : 'Illegal assignment.'"}},
         {"int a = 'abc';", {"Error 1057 : Line 2 : 'Illegal token.'", "Error 1063 : Line 2 : 'Preprocessor error.'"}},
         {"int a = {{{{1}}}};", {"Error 1065 : Line 2 : 'Illegal token.'"}},
         {"int a" + std::string(8200, ' ') + "b;", {"Error 1065 : Line 2 : 'Illegal token.'"}},
@@ -257,9 +258,10 @@ TEST_F(DeclarationsTest, RefusalsReportTheirCodesLinesAndTexts) {
         // Locals.
         {"int f(int a)\n{\n  int a;\n}",
          {"Error 1051 : Line 4 : 'Variable already exists.'", "Error 1029 : Line 4 : 'Illegal local variable definition.'"}},
-        {"int f() { static int s = nosuch; }",
+        {"int f() { static int s = \"text\"; }",
          {"Error 1048 : Line 2 : 'Incompatible assignment while intializing variable 's'.'",
           "Error 1030 : Line 2 : 'Illegal local variable definition.'"}},
+        {"int f() { static int s = nosuch; }", {"Error 1030 : Line 2 : 'Illegal local variable definition.'"}},
         {"int f() { 'abc'; }", {"Error 1057 : Line 2 : 'Illegal token.'", "Error 1028 : Line 2 : 'Preprocessor error.'"}},
         {"int f() { if (a) { } }", {}},
         {"int f() {\n x" + std::string(8200, ' ') + "y; }", {"Error 1031 : Line 3 : 'Illegal token.'"}},
