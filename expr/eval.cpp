@@ -35,7 +35,6 @@ constexpr const char* kUnterminated =
     "Multiple unterminated expressions found within a single expression variable.  An unexpected value may "
     "result for this expression variable.";
 constexpr const char* kBadArg = "Bad Arg";
-constexpr const char* kExpError1 = "Exp Error #1";
 constexpr const char* kExpError6 = "Exp Error #6";
 constexpr const char* kExpError7 = "Exp Error #7";
 constexpr const char* kExpError8 = "Exp Error #8";
