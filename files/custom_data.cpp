@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include "platform/memory.h"
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 // Full lines are encoded sixteen characters at a time where the processor
@@ -141,6 +142,9 @@ bool GrowFor(BuffData* b, uint64_t more) {
     const uint64_t oldSize = AreaSize(b->Blocks), newSize = AreaSize(static_cast<uint32_t>(blocks));
     char* grown = static_cast<char*>(std::realloc(b->Data, newSize));
     if (!grown) return false;
+    // All from Used on is written next, the text and then the zeros: fresh
+    // pages would otherwise cost a fault each.
+    platform::PrepareForWriting(grown + b->Used, newSize - b->Used);
     // What the text will cover needs no zeros first.
     const uint64_t zeroFrom = std::max(oldSize, used + 1);
     if (zeroFrom < newSize) std::memset(grown + zeroFrom, 0, newSize - zeroFrom);

@@ -187,6 +187,28 @@ TEST(UUEncode, SameBufferAsAppendingLineByLine) {
     using Encoder = int32_t (*)(const void*, int32_t, BuffData*);
     const Encoder encoders[] = {QY_UUEncode, UUEncodeInSteps};
     int grew = 0;
+    // `times` texts of the bytes into a buffer of `blocks` blocks
+    // with `used` bytes in use and its other bytes `rest`.
+    auto check = [&](const std::string& bytes, uint32_t blocks, size_t used, char rest, int times) {
+        const size_t size = bytes.size();
+        std::string prefix(used, 'p');
+        BuffData* expected = MakeBuffer(prefix, blocks, rest);
+        int32_t expectedResult = 0;
+        for (int t = 0; t < times; ++t)
+            expectedResult = uuencode_today::QY_UUEncode(bytes.data(), static_cast<int32_t>(size), expected);
+        for (Encoder encode : encoders) {
+            BuffData* b = MakeBuffer(prefix, blocks, rest);
+            int32_t result = 0;
+            for (int t = 0; t < times; ++t) result = encode(bytes.data(), static_cast<int32_t>(size), b);
+            EXPECT_EQ(result, expectedResult);
+            EXPECT_EQ(b->Used, expected->Used);
+            ASSERT_EQ(b->Blocks, expected->Blocks);
+            EXPECT_TRUE(Area(b) == Area(expected));
+            QY_FreeBuffData(&b);
+        }
+        grew += expected->Blocks > blocks + 1;
+        QY_FreeBuffData(&expected);
+    };
     for (int round = 0; round < 400; ++round) {
         size_t size;
         switch (random() % 4) {
@@ -202,27 +224,30 @@ TEST(UUEncode, SameBufferAsAppendingLineByLine) {
         const size_t room = blocks ? static_cast<size_t>(blocks) * BUFF_BLOCK_SIZE : 1;
         size_t used = random() % 3 == 0 ? room - 1 - random() % 70 : random() % room;
         if (blocks == 0) used = 0;
-        std::string prefix(used, 'p');
         const char rest = random() % 2 ? '\0' : '#';
         const int times = 1 + static_cast<int>(random() % 2);  // a second text into the same buffer
-
-        BuffData* expected = MakeBuffer(prefix, blocks, rest);
-        int32_t expectedResult = 0;
-        for (int t = 0; t < times; ++t)
-            expectedResult = uuencode_today::QY_UUEncode(bytes.data(), static_cast<int32_t>(size), expected);
-        for (Encoder encode : encoders) {
-            BuffData* b = MakeBuffer(prefix, blocks, rest);
-            int32_t result = 0;
-            for (int t = 0; t < times; ++t) result = encode(bytes.data(), static_cast<int32_t>(size), b);
-            SCOPED_TRACE("round " + std::to_string(round));
-            EXPECT_EQ(result, expectedResult);
-            EXPECT_EQ(b->Used, expected->Used);
-            ASSERT_EQ(b->Blocks, expected->Blocks);
-            EXPECT_TRUE(Area(b) == Area(expected));
-            QY_FreeBuffData(&b);
-        }
-        grew += expected->Blocks > blocks + 1;
-        QY_FreeBuffData(&expected);
+        SCOPED_TRACE("round " + std::to_string(round));
+        check(bytes, blocks, used, rest, times);
+    }
+    // Texts of megabytes, whose new pages are prepared in advance: around
+    // and across the size where that starts, after bytes in use that end
+    // inside a page.
+    const struct {
+        size_t size;
+        uint32_t blocks;
+        size_t used;
+        char rest;
+        int times;
+    } large[] = {
+        {1'480'000, 1, 0, '\0', 1},
+        {1'560'000, 2, 10'001, '#', 1},
+        {3'300'001, 3, 24'000, '#', 2},
+    };
+    for (const auto& c : large) {
+        SCOPED_TRACE("large " + std::to_string(c.size));
+        std::string bytes(c.size, '\0');
+        for (char& ch : bytes) ch = static_cast<char>(random());
+        check(bytes, c.blocks, c.used, c.rest, c.times);
     }
     EXPECT_GT(grew, 100);
     // A buffer whose bytes in use already fill its blocks (which appending
