@@ -119,8 +119,8 @@ int64_t SelectItemsString(void* control, void*, uint64_t) {
 
 int64_t ReplaceItemNamesString(void* control, void*, uint64_t) {
     if (!fglob) return 0;
-    char select[kTextSize], replace[kTextSize];
-    ControlGetText(PanelControl(PANEL_SELECT), select, sizeof select);
+    char select[kTextSize] = "", replace[kTextSize];
+    if (void* field = PanelControl(PANEL_SELECT)) ControlGetText(field, select, sizeof select);
     if (!select[0]) {
         ConfirmMessage(CONFIRM_ERROR, 2, kText.EmptySelect1, kText.EmptySelect2);
         Show(PANEL_REPLACE_NAMES, "");

@@ -132,6 +132,17 @@ TEST_F(NameItems, ReplaceNames) {
     ASSERT_EQ(Run("type \"Name Items/Replace\" Lamp_01"), 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Lamp_01", "Lamp_02", "Box"}));
     EXPECT_EQ(std::string(Current()->Name), "Lamp_01");
+
+    // Without a "Select" field the host is handed no empty handle: the
+    // select text counts as empty.
+    FilePanelControls[PANEL_SELECT] = nullptr;
+    host.boxes.clear();
+    host.calls.clear();
+    ASSERT_EQ(Run("type \"Name Items/Replace\" Lamp"), 0);
+    EXPECT_EQ(Calls("qyControlGet 10 0x0"), 0u);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"box [Error] Please enter a string in the 'Select' field | then "
+                                                 "enter the string you want to replace that with."}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Lamp_01", "Lamp_02", "Box"}));
 }
 
 }  // namespace
