@@ -80,7 +80,7 @@ const Row kRows[] = {
     BlockRow(PANEL_ADD_BLOCK, T.AddBlock, T.AddCaption, nullptr),
     At(PANEL_ADD_TYPE, T.Popup, T.Blank, AddItemTypePopup, 70, kFirst, kFirst),
     Rel(PANEL_ADD_NAME, T.String, T.Empty, AddItemNameString, 131, Place::Beside, PANEL_ADD_TYPE, 2),
-    Rel(PANEL_ADD_BUTTON, T.Button, T.Add, AddItemsButton, 40, Place::Beside, PANEL_ADD_NAME, 3),
+    Rel(PANEL_ADD_BUTTON, T.Button, T.Add, AddItemsButton, 40, Place::Beside, PANEL_ADD_NAME, 1),
     Sized(Rel(PANEL_ADD_NUMBER, T.Slider, T.Number, AddItemNumberSlider, 0, Place::Below, PANEL_ADD_NAME, 4), 0, 1,
           10000),
     Sized(Rel(PANEL_ADD_DIGITS, T.Slider, T.Digits, AddItemDigitsSlider, 0, Place::Below, PANEL_ADD_NUMBER, 4), 0, 1,
