@@ -286,8 +286,10 @@ void WriteMotion(FILE* file, void* item, void* motion, int32_t a, int32_t b) {
     HierarchyListEntry* list = nullptr;
     uint32_t count = GetHierarchyList(static_cast<ObjectRecord*>(item), &list);
     // No list (an empty scene, or no item): the writer still gets one
-    // zeroed entry and a count of 0, as for a scene without that item.
+    // zeroed entry and a count of 0, as for a scene without that item. A
+    // scene with items and no list ran out of memory (the box shown).
     if (!list) {
+        if (gHost && gHost->ObjectRoot.Next) return;
         list = static_cast<HierarchyListEntry*>(HostAllocBlock(1, sizeof(HierarchyListEntry)));
         if (!list) {
             ReportOutOfMemory();

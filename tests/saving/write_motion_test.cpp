@@ -77,6 +77,15 @@ TEST_F(WriteMotionTest, TheWriterGetsTheItemsHierarchy) {
     WriteMotion(file, nullptr, &motion, 1, 4);
     EXPECT_EQ(gWritten.count, 0);
     EXPECT_EQ(gWritten.calls, 3);
+    // No memory for the list of a scene that has items: the box, and no
+    // motion written as if the scene were empty.
+    Clean();
+    host.FailAllocation(1);
+    WriteMotion(file, base, &motion, 2, 3);
+    host.FailAllocation(0);
+    EXPECT_EQ(gWritten.calls, 3);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "box [Error] There isn't enough memory available | to perform this operation!"});
     // Without the export global nothing is written.
     WriteMotionExport = nullptr;
     WriteMotion(file, base, &motion, 1, 4);
