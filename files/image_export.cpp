@@ -99,6 +99,7 @@ int32_t WriteImageRowsRGB(int64_t, void* record, uint32_t flags) {
     DeliverRows(
         image, flags, 3, alphaRows,
         [&](uint32_t y, uint8_t* row, uint8_t* alpha) {
+            if (width == 0) return;  // rows without pixels: there may be no plane
             std::memcpy(row, image.RGB + y * width * 3, width * 3);
             if (alphaRows) std::memcpy(alpha, image.Alpha + y * width, width);
         },

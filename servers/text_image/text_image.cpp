@@ -40,6 +40,7 @@ bool StoreRow(Collect& c, int32_t index, bool bottomUp, const uint8_t* rgb, cons
     if (!c.begun || index < 0 || static_cast<uint32_t>(index) >= c.image.height) return false;
     const uint32_t y = bottomUp ? c.image.height - 1 - static_cast<uint32_t>(index) : static_cast<uint32_t>(index);
     const size_t width = c.image.width;
+    if (width == 0) return true;  // rows without pixels
     std::memcpy(&c.image.rgb[y * width * 3], rgb, width * 3);
     if (c.image.alpha && alpha) std::memcpy(&c.image.alphaPlane[y * width], alpha, width);
     return true;

@@ -265,6 +265,16 @@ TEST_F(ImageRows, BothSampleServersWriteTheSameFile) {
             EXPECT_EQ(Read(one), "TEXTIMAGE 1\nSize 2 2 rgba\nRow ff00000a 00ff0014\nRow 0000ff1e ffffffff\n");
         }
     }
+    // No pixels in rows that are there: 0 wide, 2 high, no plane, as the
+    // host loads "Size 0 2 rgb" with two empty rows.
+    HostImage narrow{};
+    narrow.Height = 2;
+    for (const FileIOServer* server : {v1, v2}) {
+        SCOPED_TRACE(server->Name);
+        const std::string out = Path("narrow.tim");
+        ASSERT_EQ(SaveQYImage(0, out.c_str(), &narrow, const_cast<FileIOServer*>(server)), 1);
+        EXPECT_EQ(Read(out), "TEXTIMAGE 1\nSize 0 2 rgb\nRow\nRow\n");
+    }
     // An image without pixels is not written.
     HostImage empty{};
     empty.Width = 2;
