@@ -118,6 +118,9 @@ int64_t SaveCurrent(uint32_t word) {
     Overwrite answer = AskOverwrite(kText.Overwrite, scene);
     if (answer == Overwrite::CannotAsk) return 0;
     if (answer == Overwrite::No) return 1;
+    // The LightWave scene of that name may be another file (the one the
+    // scene was made from): asked about as well before anything is written.
+    if (FileExists(lightWave) && AskOverwrite(kText.Overwrite, lightWave) == Overwrite::No) return 1;
     if (!SceneSaveOrvo(scene, 0, 0, 0)) return SaveFailure(kText.SceneNotWritten);
     return WriteLightWave(lightWave, scene, word);
 }

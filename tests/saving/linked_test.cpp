@@ -55,6 +55,7 @@ TEST_F(LinkedSaves, CurrentPathWritesTheSceneThenTheLightWaveScene) {
     for (const auto& t : types) {
         SCOPED_TRACE(t.type);
         Clean();
+        std::remove(Path("a.lws").c_str());
         SetType(t.type);
         SetScene(Path("a.qys"));
         Answer(sim::Answer::Yes);
@@ -72,6 +73,28 @@ TEST_F(LinkedSaves, CurrentPathWritesTheSceneThenTheLightWaveScene) {
     host.Int("iInterface_Active") = 0;
     EXPECT_EQ(CorvaneSaveLinkedScene(0), 0);
     EXPECT_TRUE(Writes().empty());
+}
+
+// A LightWave scene of that name already beside the current scene (the one
+// it was made from, say) is asked about too; a refusal writes neither file.
+TEST_F(LinkedSaves, AnExistingLightWaveSceneIsAskedAbout) {
+    fglob->LinkedMotionQuery = 0;
+    SetType(2);
+    SetScene(Path("a.qys"));
+    const std::string lightWave = Write("a.lws", "original");
+    const std::vector<std::string> questions = {
+        "box [Action Confirmation] \"" + Path("a.qys") + "\" Already exists. Overwrite this file?",
+        "box [Action Confirmation] \"" + lightWave + "\" Already exists. Overwrite this file?"};
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        Clean();
+        Answer(sim::Answer::Yes);
+        Answer(yes ? sim::Answer::Yes : sim::Answer::No);
+        EXPECT_EQ(CorvaneSaveLinkedScene(0), 1);
+        EXPECT_EQ(Boxes(), questions);
+        EXPECT_EQ(Writes().size(), yes ? 2u : 0u);
+        EXPECT_EQ(Read(lightWave) == "original", !yes);
+    }
 }
 
 // After a project save the current path is a.cpj: the linked pair is a.qys
