@@ -94,10 +94,8 @@ bool SetRecordNames(ObjectRecord* record, const char* path, RecordNames& old) {
     SplitSavePath(path, name, sizeof name, directory);
     char absolute[kSavePathSize];
     const char* stored = path;
-    if (fglob && fglob->UseAbsolutePaths) {
-        GetAbsolutePath(absolute, path);
-        stored = absolute;
-    }
+    // A path with no absolute form that fits is kept as chosen.
+    if (fglob && fglob->UseAbsolutePaths && GetAbsolutePath(absolute, path)) stored = absolute;
     old.Path = record->Path;
     old.File = record->File;
     record->Path = nullptr;

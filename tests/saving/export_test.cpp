@@ -177,6 +177,13 @@ TEST_F(Export, AbsolutePathsForTheRecord) {
     EXPECT_EQ(gSaved.path, "out.obj");
     EXPECT_STREQ(arm->Path, Path("out.obj").c_str());
     EXPECT_STREQ(arm->File, "out.obj");
+    // A path that has no absolute form within 1,023 characters is kept as
+    // chosen, never emptied.
+    std::snprintf(H()->ProjectDirectory, sizeof H()->ProjectDirectory, "/%s", std::string(1016, 'q').c_str());
+    AnswerFile("out");
+    EXPECT_EQ(ExportWithServer(&server), 1);
+    EXPECT_STREQ(arm->Path, "out.obj");
+    EXPECT_STREQ(arm->File, "out.obj");
 }
 
 // Cancel, a refused forced name and a failed save leave the record as it was.
