@@ -13,11 +13,19 @@ bool Runs(const HalfEdge* e, const PointRecord* from, const PointRecord* to) {
 }
 
 // The first half-edge from `first` on without a twin that joins F and T
-// either way.
-HalfEdge* FindPartner(HalfEdge* first, const HalfEdge* self, const PointRecord* f, const PointRecord* t) {
+// either way. A list the caller made itself holds only half-edges that start
+// at its point `at` (NULL: not known): there only their far end is read.
+HalfEdge* FindPartner(HalfEdge* first, const HalfEdge* self, const PointRecord* f, const PointRecord* t,
+                      const PointRecord* at) {
     for (HalfEdge* e = first; e; e = e->NextAtPoint) {
         if (e == self || e->Twin) continue;
-        if (Runs(e, t, f) || Runs(e, f, t)) return e;
+        if (at) {
+            if (!e->From || !e->To) continue;
+            const PointRecord* end = e->To->Point;
+            if ((at == t && end == f) || (at == f && end == t)) return e;
+        } else if (Runs(e, t, f) || Runs(e, f, t)) {
+            return e;
+        }
     }
     return nullptr;
 }
@@ -76,7 +84,11 @@ HalfEdge* CreateEdge(ObjectRecord* object, PolygonRecord* polygon, int32_t i, ui
     return edge;
 }
 
-void EdgeLink(ObjectRecord* object) {
+namespace {
+
+// With `fresh`, every list holds only the half-edges made for it since it
+// was emptied: each starts at the list's point.
+void Link(ObjectRecord* object, bool fresh) {
     if (!object || !object->Geometry) return;
     ObjectGeometry* g = object->Geometry;
     if (!g->Points) return;
@@ -99,11 +111,11 @@ void EdgeLink(ObjectRecord* object) {
         if (!point) continue;
         for (HalfEdge* e = point->EdgeList.Head; e; e = e->NextAtPoint) {
             if (e->Twin || (e->EdgeFlags & EDGE_FLAG_OPEN) || !e->From || !e->To) continue;
-            PointRecord* f = e->From->Point;
+            PointRecord* f = fresh ? point : e->From->Point;
             PointRecord* t = e->To->Point;
             if (!f || !t) continue;
-            HalfEdge* partner = FindPartner(t->EdgeList.Head, e, f, t);
-            if (!partner) partner = FindPartner(e->NextAtPoint, e, f, t);
+            HalfEdge* partner = FindPartner(t->EdgeList.Head, e, f, t, fresh ? t : nullptr);
+            if (!partner) partner = FindPartner(e->NextAtPoint, e, f, t, fresh ? f : nullptr);
             if (partner) {
                 e->Twin = partner;
                 partner->Twin = e;
@@ -128,6 +140,12 @@ void EdgeLink(ObjectRecord* object) {
         if (exact) g->UniqueEdges = exact;
     }
 }
+
+}  // namespace
+
+void EdgeLink(ObjectRecord* object) { Link(object, false); }
+
+void LinkNewEdges(ObjectRecord* object) { Link(object, true); }
 
 void FreePointEdgeLists(PointRecord** points, int32_t count) {
     if (!points) return;
@@ -164,10 +182,13 @@ void ResetEdgeList(ObjectRecord* object) {
     object->Geometry->UniqueEdgeCount = 0;
 }
 
-bool CreatePolygonEdges(ObjectRecord* object, PolygonRecord* polygon) {
+bool CreatePolygonEdges(ObjectRecord* object, PolygonRecord* polygon, uint16_t clearVertexFlags) {
     for (uint32_t v = 0; v < polygon->VertexCount; ++v) {
         if (!polygon->Vertices || !polygon->Vertices[v] || !polygon->Vertices[v]->Point) continue;
-        if (!CreateEdge(object, polygon, static_cast<int32_t>(v), 1)) return false;
+        HalfEdge* edge = CreateEdge(object, polygon, static_cast<int32_t>(v), 1);
+        if (!edge) return false;
+        edge->From->VertexFlags &= static_cast<uint16_t>(~clearVertexFlags);
+        edge->To->VertexFlags &= static_cast<uint16_t>(~clearVertexFlags);
     }
     return true;
 }

@@ -79,6 +79,13 @@ bool HasFaceNormal(const PolygonRecord* polygon);
 // QY_NormalUpdateWork: the smoothing cosines and hard-vertex marks, and the
 // changed mark set. False when it did nothing.
 bool MarkHardVertices(ObjectRecord* object);
+// The vertex marks MarkHardVertices clears first.
+constexpr uint16_t HARD_VERTEX_MARKS = VERTEX_FLAG_ACCUMULATED | VERTEX_FLAG_HARD;
+// MarkHardVertices where the half-edges were all made since the lists were
+// emptied (their smoothing marks still clear) and the marks of their
+// vertices were cleared as they were made; each point's normal is scaled to
+// unit length into both slots as its half-edges are walked.
+bool MarkNewHardVerticesNormalising(ObjectRecord* object);
 // The smoothing test of a surface between two polygons (NULL: smoothing off).
 bool SmoothingPasses(const SurfaceRecord* surface, const PolygonRecord* p1, const PolygonRecord* p2);
 // The polygon's surface, or NULL when its number lies outside the table.
@@ -91,10 +98,14 @@ int32_t QY_EdgeListCreate(ObjectRecord* object);
 // allocation failed); both (BuildEdgeList), then EdgeLink, then
 // ComputeSmoothVertices.
 void ResetEdgeList(ObjectRecord* object);
-bool CreatePolygonEdges(ObjectRecord* object, PolygonRecord* polygon);
+// The flags given are cleared on both vertices of each half-edge made.
+bool CreatePolygonEdges(ObjectRecord* object, PolygonRecord* polygon, uint16_t clearVertexFlags = 0);
 void BuildEdgeList(ObjectRecord* object);
 HalfEdge* CreateEdge(ObjectRecord* object, PolygonRecord* polygon, int32_t vertexIndex, uint32_t direction);
 void EdgeLink(ObjectRecord* object);
+// EdgeLink where every half-edge was made by CreatePolygonEdges since the
+// lists were emptied: the same pairs, reading fewer vertices.
+void LinkNewEdges(ObjectRecord* object);
 void QY_FreeEdgeList(ObjectRecord* object);
 void EdgeListAppend(PointEdgeList* list, HalfEdge* edge);
 void PointEdgeAppend(PointEdgeList* list, HalfEdge* edge);

@@ -301,7 +301,12 @@ void ComputeSmoothVertices(ObjectRecord* object) {
     if (MarkHardVertices(object)) QY_NormalUpdateWork(object, 1);
 }
 
-bool MarkHardVertices(ObjectRecord* object) {
+namespace {
+
+// The marks of MarkHardVertices; `fresh`: the half-edges and vertices start
+// clear (see MarkNewHardVerticesNormalising), and each point's normal is
+// normalised as its turn comes.
+bool MarkHard(ObjectRecord* object, bool fresh) {
     ObjectGeometry* g = MeshOf(object);
     if (!g || g->PolygonCount == 0 || !g->Polygons) return false;
     object->Flags &= ~OBJECT_FLAG_HARD_EDGES;
@@ -309,13 +314,12 @@ bool MarkHardVertices(ObjectRecord* object) {
         if (SurfaceRecord* s = g->SurfaceTable[i])
             s->SmoothingCos = static_cast<float>(std::cos(static_cast<double>(s->SmoothingAngle) * 0.0174532925));
     }
-    constexpr uint16_t kVertexMarks = VERTEX_FLAG_ACCUMULATED | VERTEX_FLAG_HARD;
     auto clearMarks = [](HalfEdge* e) {
         e->EdgeFlags &= ~EDGE_FLAG_SMOOTH_MARKS;
-        if (e->From) e->From->VertexFlags &= ~kVertexMarks;
-        if (e->To) e->To->VertexFlags &= ~kVertexMarks;
+        if (e->From) e->From->VertexFlags &= ~HARD_VERTEX_MARKS;
+        if (e->To) e->To->VertexFlags &= ~HARD_VERTEX_MARKS;
     };
-    for (uint32_t i = 0; g->Points && i < g->PointCount; ++i) {
+    for (uint32_t i = 0; !fresh && g->Points && i < g->PointCount; ++i) {
         PointRecord* point = g->Points[i];
         if (!point) continue;
         point->PointFlags &= ~POINT_FLAG_HARD;
@@ -333,6 +337,13 @@ bool MarkHardVertices(ObjectRecord* object) {
     for (uint32_t i = 0; g->Points && i < g->PointCount; ++i) {
         PointRecord* point = g->Points[i];
         if (!point) continue;
+        if (fresh) {
+            // Only the point walked gets its mark: clearing it as its turn
+            // comes is clearing all first.
+            point->PointFlags &= ~POINT_FLAG_HARD;
+            Normalise(point->Normal0);
+            Copy(point->Normal1, point->Normal0);
+        }
         for (HalfEdge* e1 = point->EdgeList.Head; e1; e1 = e1->NextAtPoint) {
             const PolygonRecord* p1 = e1->Polygon;
             if (!p1) continue;
@@ -362,3 +373,9 @@ bool MarkHardVertices(ObjectRecord* object) {
     object->UpdateFlags |= OBJECT_UPDATE_NORMALS;
     return true;
 }
+
+}  // namespace
+
+bool MarkHardVertices(ObjectRecord* object) { return MarkHard(object, false); }
+
+bool MarkNewHardVerticesNormalising(ObjectRecord* object) { return MarkHard(object, true); }

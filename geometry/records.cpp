@@ -366,6 +366,9 @@ int32_t QY_ObjectEditEnd(ObjectRecord* object) {
     // - each polygon's face normal is computed once, before the hard-vertex
     //   marks that read it, and added to its points right away (neither the
     //   half-edges nor the marks touch point normals);
+    // - the half-edges are all new: their vertices' marks are cleared as they
+    //   are made, and the pairing and marking read only what new lists need;
+    //   the points' normals are scaled during the marking walk;
     // - the QY_NormalUpdateWork on set 1 that closed the smoothing is left
     //   out: QY_NormalInit on set 0 replaced all it wrote. Only its clearing
     //   of the changed mark remains.
@@ -379,11 +382,13 @@ int32_t QY_ObjectEditEnd(ObjectRecord* object) {
             ComputePolygonNormal(g->Points, polygon, 0, 2);
             AddFaceNormalToPoints(polygon);
         }
-        if (made) made = CreatePolygonEdges(object, polygon);
+        if (made) made = CreatePolygonEdges(object, polygon, HARD_VERTEX_MARKS);
     }
-    EdgeLink(object);
-    if (MarkHardVertices(object)) object->UpdateFlags &= ~OBJECT_UPDATE_NORMALS;
-    NormalisePointNormals(g);
+    LinkNewEdges(object);
+    if (MarkNewHardVerticesNormalising(object))
+        object->UpdateFlags &= ~OBJECT_UPDATE_NORMALS;
+    else
+        NormalisePointNormals(g);
     UpdateVertexNormals(object);
     if (NotifyModes) NotifyModes(nullptr, object, 11, 0x800);
     return 1;

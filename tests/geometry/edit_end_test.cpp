@@ -153,6 +153,15 @@ TEST_F(EditEndTest, SameNormalsMarksAndHalfEdgesAsTheFullPasses) {
         // run again through them gives the same once more.
         ASSERT_EQ(reference::ObjectEditEnd(now), 1) << "round " << round;
         ASSERT_EQ(Describe(now), a) << "round " << round;
+        // Finished again with other smoothing, over the marks and half-edges
+        // a finished edit left.
+        for (ObjectRecord* object : {now, before})
+            for (SurfaceRecord* s = object->Geometry->SurfaceList; s; s = s->Next) {
+                s->SmoothingAngle = 180.0f - s->SmoothingAngle;
+                s->SurfaceFlags ^= SURFACE_FLAG_SMOOTHING;
+            }
+        ASSERT_EQ(QY_ObjectEditEnd(now), reference::ObjectEditEnd(before)) << "round " << round;
+        ASSERT_EQ(Describe(now), Describe(before)) << "round " << round;
     }
 }
 
