@@ -303,6 +303,88 @@ void ComputeSmoothVertices(ObjectRecord* object) {
 
 namespace {
 
+// A point's half-edges in list order, taken ahead of their turn so that the
+// polygons' normals are on their way meanwhile; a longer list is walked as
+// it stands.
+struct TakenEdges {
+    static constexpr uint32_t kRoom = 16;
+    HalfEdge* edges[kRoom];
+    const PolygonRecord* polygons[kRoom];
+    uint32_t count = 0;
+    bool whole = true;
+};
+
+void TakeEdges(const PointRecord* point, TakenEdges& out) {
+    out.count = 0;
+    out.whole = true;
+    if (!point) return;
+    for (HalfEdge* e = point->EdgeList.Head; e; e = e->NextAtPoint) {
+        if (out.count == TakenEdges::kRoom) {
+            out.whole = false;
+            return;
+        }
+        out.edges[out.count] = e;
+        out.polygons[out.count] = e->Polygon;
+        if (e->Polygon) __builtin_prefetch(e->Polygon->Normal1);
+        ++out.count;
+    }
+}
+
+// Steps through a point's half-edges: along the list, or through those taken.
+struct ListCursor {
+    HalfEdge* e;
+    bool Done() const { return !e; }
+    void Next() { e = e->NextAtPoint; }
+    HalfEdge* Edge() const { return e; }
+    const PolygonRecord* Polygon() const { return e->Polygon; }
+};
+struct TakenCursor {
+    const TakenEdges* taken;
+    uint32_t k;
+    bool Done() const { return k >= taken->count; }
+    void Next() { ++k; }
+    HalfEdge* Edge() const { return taken->edges[k]; }
+    const PolygonRecord* Polygon() const { return taken->polygons[k]; }
+};
+
+// The hard marks of one point: an edge whose polygon fails the smoothing
+// test with a later one's makes both vertices hard, and every later one's.
+template <typename Cursor>
+bool MarkPoint(const ObjectGeometry* g, PointRecord* point, Cursor first) {
+    bool anyHard = false;
+    auto makeHard = [&](HalfEdge* e) {
+        if (e->From) e->From->VertexFlags |= VERTEX_FLAG_HARD;
+        point->PointFlags |= POINT_FLAG_HARD;
+        anyHard = true;
+    };
+    for (Cursor c1 = first; !c1.Done(); c1.Next()) {
+        const PolygonRecord* p1 = c1.Polygon();
+        if (!p1) continue;
+        const SurfaceRecord* s1 = PolygonSurface(g, p1);
+        bool found = false;
+        Cursor c2 = c1;
+        for (c2.Next(); !c2.Done(); c2.Next()) {
+            const PolygonRecord* p2 = c2.Polygon();
+            if (found) {
+                if (HalfEdge* e2 = c2.Edge(); e2->From) e2->From->VertexFlags |= VERTEX_FLAG_HARD;
+                continue;
+            }
+            if (!p2) continue;
+            // Both tests use the same product.
+            const float dot = FaceDot(p1, p2);
+            if (!SmoothingPassesDot(s1, dot)) {
+                makeHard(c1.Edge());
+                found = true;
+            }
+            if (!SmoothingPassesDot(PolygonSurface(g, p2), dot)) {
+                makeHard(c2.Edge());
+                found = true;
+            }
+        }
+    }
+    return anyHard;
+}
+
 // The marks of MarkHardVertices; `fresh`: the half-edges and vertices start
 // clear (see MarkNewHardVerticesNormalising), and each point's normal is
 // normalised as its turn comes.
@@ -329,12 +411,14 @@ bool MarkHard(ObjectRecord* object, bool fresh) {
         }
     }
     bool anyHard = false;
-    auto makeHard = [&](HalfEdge* e, PointRecord* point) {
-        if (e->From) e->From->VertexFlags |= VERTEX_FLAG_HARD;
-        point->PointFlags |= POINT_FLAG_HARD;
-        anyHard = true;
-    };
-    for (uint32_t i = 0; g->Points && i < g->PointCount; ++i) {
+    // Each point's marks touch only that point and the vertices of its own
+    // half-edges: the next points' half-edges are taken a few turns ahead.
+    constexpr uint32_t kAhead = 2;
+    TakenEdges ring[kAhead + 1];
+    const uint32_t count = g->Points ? g->PointCount : 0;
+    for (uint32_t i = 0; i < kAhead && i < count; ++i) TakeEdges(g->Points[i], ring[i]);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) TakeEdges(g->Points[i + kAhead], ring[(i + kAhead) % (kAhead + 1)]);
         PointRecord* point = g->Points[i];
         if (!point) continue;
         if (fresh) {
@@ -344,30 +428,9 @@ bool MarkHard(ObjectRecord* object, bool fresh) {
             Normalise(point->Normal0);
             Copy(point->Normal1, point->Normal0);
         }
-        for (HalfEdge* e1 = point->EdgeList.Head; e1; e1 = e1->NextAtPoint) {
-            const PolygonRecord* p1 = e1->Polygon;
-            if (!p1) continue;
-            const SurfaceRecord* s1 = PolygonSurface(g, p1);
-            bool found = false;
-            for (HalfEdge* e2 = e1->NextAtPoint; e2; e2 = e2->NextAtPoint) {
-                const PolygonRecord* p2 = e2->Polygon;
-                if (found) {
-                    if (e2->From) e2->From->VertexFlags |= VERTEX_FLAG_HARD;
-                    continue;
-                }
-                if (!p2) continue;
-                // Both tests use the same product.
-                const float dot = FaceDot(p1, p2);
-                if (!SmoothingPassesDot(s1, dot)) {
-                    makeHard(e1, point);
-                    found = true;
-                }
-                if (!SmoothingPassesDot(PolygonSurface(g, p2), dot)) {
-                    makeHard(e2, point);
-                    found = true;
-                }
-            }
-        }
+        const TakenEdges& taken = ring[i % (kAhead + 1)];
+        if (taken.whole ? MarkPoint(g, point, TakenCursor{&taken, 0}) : MarkPoint(g, point, ListCursor{point->EdgeList.Head}))
+            anyHard = true;
     }
     if (anyHard) object->Flags |= OBJECT_FLAG_HARD_EDGES;
     object->UpdateFlags |= OBJECT_UPDATE_NORMALS;
