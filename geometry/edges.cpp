@@ -88,7 +88,7 @@ namespace {
 
 // With `fresh`, every list holds only the half-edges made for it since it
 // was emptied: each starts at the list's point.
-void Link(ObjectRecord* object, bool fresh) {
+void Link(ObjectRecord* object, bool fresh, PairingWatcher* watcher) {
     if (!object || !object->Geometry) return;
     ObjectGeometry* g = object->Geometry;
     if (!g->Points) return;
@@ -108,8 +108,8 @@ void Link(ObjectRecord* object, bool fresh) {
     }
     for (uint32_t i = 0; i < g->PointCount; ++i) {
         PointRecord* point = g->Points[i];
-        if (!point) continue;
-        for (HalfEdge* e = point->EdgeList.Head; e; e = e->NextAtPoint) {
+        if (watcher) watcher->Reached(i);
+        for (HalfEdge* e = point ? point->EdgeList.Head : nullptr; e; e = e->NextAtPoint) {
             if (e->Twin || (e->EdgeFlags & EDGE_FLAG_OPEN) || !e->From || !e->To) continue;
             PointRecord* f = fresh ? point : e->From->Point;
             PointRecord* t = e->To->Point;
@@ -132,7 +132,9 @@ void Link(ObjectRecord* object, bool fresh) {
             e->EdgeFlags |= EDGE_FLAG_PAIRED;
             e->Twin = twin;
             twin->Twin = e;
+            if (watcher) watcher->TwinAdded(twin->From->Point);
         }
+        if (watcher) watcher->Paired(i);
     }
     if (g->UniqueEdgeCount >= 1 && g->UniqueEdges) {
         auto* exact = static_cast<HalfEdge**>(
@@ -143,9 +145,9 @@ void Link(ObjectRecord* object, bool fresh) {
 
 }  // namespace
 
-void EdgeLink(ObjectRecord* object) { Link(object, false); }
+void EdgeLink(ObjectRecord* object) { Link(object, false, nullptr); }
 
-void LinkNewEdges(ObjectRecord* object) { Link(object, true); }
+void LinkNewEdges(ObjectRecord* object, PairingWatcher* watcher) { Link(object, true, watcher); }
 
 void FreePointEdgeLists(PointRecord** points, int32_t count) {
     if (!points) return;

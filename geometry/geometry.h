@@ -81,11 +81,12 @@ bool HasFaceNormal(const PolygonRecord* polygon);
 bool MarkHardVertices(ObjectRecord* object);
 // The vertex marks MarkHardVertices clears first.
 constexpr uint16_t HARD_VERTEX_MARKS = VERTEX_FLAG_ACCUMULATED | VERTEX_FLAG_HARD;
-// MarkHardVertices where the half-edges were all made since the lists were
-// emptied (their smoothing marks still clear) and the marks of their
-// vertices were cleared as they were made; each point's normal is scaled to
-// unit length into both slots as its half-edges are walked.
-bool MarkNewHardVerticesNormalising(ObjectRecord* object);
+// LinkNewEdges, then MarkHardVertices, in one walk: the half-edges were all
+// made since the lists were emptied (their smoothing marks still clear) and
+// the marks of their vertices were cleared as they were made; each point's
+// normal is scaled to unit length into both slots at its turn. False when
+// there was nothing to mark (no polygons): the normals are then untouched.
+bool LinkAndMarkNewEdgesNormalising(ObjectRecord* object);
 // The smoothing test of a surface between two polygons (NULL: smoothing off).
 bool SmoothingPasses(const SurfaceRecord* surface, const PolygonRecord* p1, const PolygonRecord* p2);
 // The polygon's surface, or NULL when its number lies outside the table.
@@ -103,9 +104,18 @@ bool CreatePolygonEdges(ObjectRecord* object, PolygonRecord* polygon, uint16_t c
 void BuildEdgeList(ObjectRecord* object);
 HalfEdge* CreateEdge(ObjectRecord* object, PolygonRecord* polygon, int32_t vertexIndex, uint32_t direction);
 void EdgeLink(ObjectRecord* object);
+// Told by the pairing walk as it goes: a point's turn comes (its position in
+// the table), its own half-edges are paired, a made twin joined a list.
+struct PairingWatcher {
+    virtual void Reached(uint32_t index) = 0;
+    virtual void Paired(uint32_t index) = 0;
+    virtual void TwinAdded(PointRecord* point) = 0;
+protected:
+    ~PairingWatcher() = default;
+};
 // EdgeLink where every half-edge was made by CreatePolygonEdges since the
 // lists were emptied: the same pairs, reading fewer vertices.
-void LinkNewEdges(ObjectRecord* object);
+void LinkNewEdges(ObjectRecord* object, PairingWatcher* watcher = nullptr);
 void QY_FreeEdgeList(ObjectRecord* object);
 void EdgeListAppend(PointEdgeList* list, HalfEdge* edge);
 void PointEdgeAppend(PointEdgeList* list, HalfEdge* edge);

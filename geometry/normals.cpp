@@ -385,23 +385,44 @@ bool MarkPoint(const ObjectGeometry* g, PointRecord* point, Cursor first) {
     return anyHard;
 }
 
-// The marks of MarkHardVertices; `fresh`: the half-edges and vertices start
-// clear (see MarkNewHardVerticesNormalising), and each point's normal is
-// normalised as its turn comes.
-bool MarkHard(ObjectRecord* object, bool fresh) {
+// The smoothing cosines, and the object's hard mark cleared; NULL when there
+// is nothing to mark.
+ObjectGeometry* StartMarking(ObjectRecord* object) {
     ObjectGeometry* g = MeshOf(object);
-    if (!g || g->PolygonCount == 0 || !g->Polygons) return false;
+    if (!g || g->PolygonCount == 0 || !g->Polygons) return nullptr;
     object->Flags &= ~OBJECT_FLAG_HARD_EDGES;
     for (uint32_t i = 0; g->SurfaceTable && i < g->SurfaceCount; ++i) {
         if (SurfaceRecord* s = g->SurfaceTable[i])
             s->SmoothingCos = static_cast<float>(std::cos(static_cast<double>(s->SmoothingAngle) * 0.0174532925));
     }
+    return g;
+}
+
+void FinishMarking(ObjectRecord* object, bool anyHard) {
+    if (anyHard) object->Flags |= OBJECT_FLAG_HARD_EDGES;
+    object->UpdateFlags |= OBJECT_UPDATE_NORMALS;
+}
+
+// A point's turn where the marks start clear: only the point walked gets its
+// mark, so clearing it as its turn comes is clearing all first.
+bool NewPointTurn(const ObjectGeometry* g, PointRecord* point) {
+    point->PointFlags &= ~POINT_FLAG_HARD;
+    Normalise(point->Normal0);
+    Copy(point->Normal1, point->Normal0);
+    return MarkPoint(g, point, ListCursor{point->EdgeList.Head});
+}
+
+}  // namespace
+
+bool MarkHardVertices(ObjectRecord* object) {
+    ObjectGeometry* g = StartMarking(object);
+    if (!g) return false;
     auto clearMarks = [](HalfEdge* e) {
         e->EdgeFlags &= ~EDGE_FLAG_SMOOTH_MARKS;
         if (e->From) e->From->VertexFlags &= ~HARD_VERTEX_MARKS;
         if (e->To) e->To->VertexFlags &= ~HARD_VERTEX_MARKS;
     };
-    for (uint32_t i = 0; !fresh && g->Points && i < g->PointCount; ++i) {
+    for (uint32_t i = 0; g->Points && i < g->PointCount; ++i) {
         PointRecord* point = g->Points[i];
         if (!point) continue;
         point->PointFlags &= ~POINT_FLAG_HARD;
@@ -421,24 +442,47 @@ bool MarkHard(ObjectRecord* object, bool fresh) {
         if (i + kAhead < count) TakeEdges(g->Points[i + kAhead], ring[(i + kAhead) % (kAhead + 1)]);
         PointRecord* point = g->Points[i];
         if (!point) continue;
-        if (fresh) {
-            // Only the point walked gets its mark: clearing it as its turn
-            // comes is clearing all first.
-            point->PointFlags &= ~POINT_FLAG_HARD;
-            Normalise(point->Normal0);
-            Copy(point->Normal1, point->Normal0);
-        }
         const TakenEdges& taken = ring[i % (kAhead + 1)];
-        if (taken.whole ? MarkPoint(g, point, TakenCursor{&taken, 0}) : MarkPoint(g, point, ListCursor{point->EdgeList.Head}))
+        if (taken.whole ? MarkPoint(g, point, TakenCursor{&taken, 0})
+                        : MarkPoint(g, point, ListCursor{point->EdgeList.Head}))
             anyHard = true;
     }
-    if (anyHard) object->Flags |= OBJECT_FLAG_HARD_EDGES;
-    object->UpdateFlags |= OBJECT_UPDATE_NORMALS;
+    FinishMarking(object, anyHard);
     return true;
 }
 
-}  // namespace
-
-bool MarkHardVertices(ObjectRecord* object) { return MarkHard(object, false); }
-
-bool MarkNewHardVerticesNormalising(ObjectRecord* object) { return MarkHard(object, true); }
+bool LinkAndMarkNewEdgesNormalising(ObjectRecord* object) {
+    ObjectGeometry* g = StartMarking(object);
+    if (!g) {
+        LinkNewEdges(object);
+        return false;
+    }
+    // A point is marked right after its half-edges are paired; a twin made
+    // later for one already marked joins the end of its list, whose marks
+    // are then taken again over the whole list (they only add to those of
+    // the list's start).
+    struct Marker final : PairingWatcher {
+        ObjectGeometry* g;
+        uint32_t marked = 0;
+        bool anyHard = false;
+        explicit Marker(ObjectGeometry* geometry) : g(geometry) {}
+        void Reached(uint32_t i) override {
+            for (const HalfEdge* e = g->Points[i] ? g->Points[i]->EdgeList.Head : nullptr; e; e = e->NextAtPoint)
+                if (e->Polygon) __builtin_prefetch(e->Polygon->Normal1);
+        }
+        void Paired(uint32_t i) override {
+            if (PointRecord* point = g->Points[i]) anyHard |= NewPointTurn(g, point);
+            marked = i + 1;
+        }
+        void TwinAdded(PointRecord* point) override {
+            if (point && point->Index < marked && g->Points[point->Index] == point)
+                anyHard |= MarkPoint(g, point, ListCursor{point->EdgeList.Head});
+        }
+    } marker(g);
+    LinkNewEdges(object, &marker);
+    // The pairing stops early when memory runs out.
+    for (uint32_t i = marker.marked; g->Points && i < g->PointCount; ++i)
+        if (PointRecord* point = g->Points[i]) marker.anyHard |= NewPointTurn(g, point);
+    FinishMarking(object, marker.anyHard);
+    return true;
+}

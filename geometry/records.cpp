@@ -384,8 +384,7 @@ int32_t QY_ObjectEditEnd(ObjectRecord* object) {
         }
         if (made) made = CreatePolygonEdges(object, polygon, HARD_VERTEX_MARKS);
     }
-    LinkNewEdges(object);
-    if (MarkNewHardVerticesNormalising(object))
+    if (LinkAndMarkNewEdgesNormalising(object))
         object->UpdateFlags &= ~OBJECT_UPDATE_NORMALS;
     else
         NormalisePointNormals(g);
