@@ -71,6 +71,7 @@ void PolygonNormalCorners(PointRecord** points, PolygonRecord* polygon, uint32_t
 // Normal0 added to its points' Normal0 (and the sum copied to Normal1); the
 // points' normals scaled to unit length into both slots.
 void ClearPointNormals(ObjectGeometry* geometry);
+void ClearPointNormal(PointRecord* point);
 void AddFaceNormalToPoints(const PolygonRecord* polygon);
 void NormalisePointNormals(ObjectGeometry* geometry);
 // Only polygons of kind 0 and 1 have face normals.

@@ -180,13 +180,14 @@ int32_t QY_NormalUpdateFaceNormals(ObjectRecord* object, uint32_t coordSet) {
     return 1;
 }
 
+void ClearPointNormal(PointRecord* p) {
+    std::memset(p->Normal0, 0, sizeof p->Normal0);
+    std::memset(p->Normal1, 0, sizeof p->Normal1);
+}
+
 void ClearPointNormals(ObjectGeometry* g) {
-    for (uint32_t i = 0; g->Points && i < g->PointCount; ++i) {
-        if (PointRecord* p = g->Points[i]) {
-            std::memset(p->Normal0, 0, sizeof p->Normal0);
-            std::memset(p->Normal1, 0, sizeof p->Normal1);
-        }
-    }
+    for (uint32_t i = 0; g->Points && i < g->PointCount; ++i)
+        if (PointRecord* p = g->Points[i]) ClearPointNormal(p);
 }
 
 void AddFaceNormalToPoints(const PolygonRecord* polygon) {

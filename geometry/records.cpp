@@ -290,13 +290,14 @@ int32_t QY_SurfaceCreate(ObjectRecord* object, const char* name) {
     return 1;
 }
 
-int32_t QY_BoundingBoxGet(PointRecord** points, int32_t count, PointRecord* box) {
-    if (!points || !box) return 0;
+namespace {
+
+// The box's extent over the points added, in the order added.
+struct BoxExtent {
     double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     bool first = true;
-    for (int32_t i = 0; i < count; ++i) {
-        const PointRecord* p = points[i];
-        if (!p) continue;
+
+    void Add(const PointRecord* p) {
         for (int k = 0; k < 3; ++k) {
             double v = p->Coords0[k];
             if (first) {
@@ -308,17 +309,30 @@ int32_t QY_BoundingBoxGet(PointRecord** points, int32_t count, PointRecord* box)
         }
         first = false;
     }
-    // Per corner: which of min (0) or max (1) for x, y, z of Coords0; Coords1
-    // is the same corner with the other x.
-    static constexpr uint8_t kCorners[8][3] = {
-        {0, 1, 1}, {1, 1, 1}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {1, 0, 1},
-    };
-    for (int c = 0; c < 8; ++c) {
-        for (int k = 0; k < 3; ++k) box[c].Coords0[k] = kCorners[c][k] ? hi[k] : lo[k];
-        box[c].Coords1[0] = kCorners[c][0] ? lo[0] : hi[0];
-        box[c].Coords1[1] = box[c].Coords0[1];
-        box[c].Coords1[2] = box[c].Coords0[2];
+
+    void Into(PointRecord* box) const {
+        // Per corner: which of min (0) or max (1) for x, y, z of Coords0; Coords1
+        // is the same corner with the other x.
+        static constexpr uint8_t kCorners[8][3] = {
+            {0, 1, 1}, {1, 1, 1}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {1, 0, 1},
+        };
+        for (int c = 0; c < 8; ++c) {
+            for (int k = 0; k < 3; ++k) box[c].Coords0[k] = kCorners[c][k] ? hi[k] : lo[k];
+            box[c].Coords1[0] = kCorners[c][0] ? lo[0] : hi[0];
+            box[c].Coords1[1] = box[c].Coords0[1];
+            box[c].Coords1[2] = box[c].Coords0[2];
+        }
     }
+};
+
+}  // namespace
+
+int32_t QY_BoundingBoxGet(PointRecord** points, int32_t count, PointRecord* box) {
+    if (!points || !box) return 0;
+    BoxExtent extent;
+    for (int32_t i = 0; i < count; ++i)
+        if (const PointRecord* p = points[i]) extent.Add(p);
+    extent.Into(box);
     return 1;
 }
 
@@ -360,7 +374,20 @@ int32_t QY_ObjectEditEnd(ObjectRecord* object) {
     g->Polygons = static_cast<PolygonRecord**>(
         TrimRoom(TableKind::Polygons, g, g->Polygons, ShapeOf(g->Polygons, g->PolygonCount)));
     if (!BuildSurfaceTable(object)) return 0;
-    QY_BoundingBoxGet(g->Points, static_cast<int32_t>(g->PointCount), g->BoundingBox);
+    // QY_BoundingBoxGet, the release of older half-edges and the clearing of
+    // the point normals, in one walk over the points.
+    BoxExtent extent;
+    for (uint32_t i = 0; g->Points && i < g->PointCount; ++i) {
+        PointRecord* point = g->Points[i];
+        if (!point) continue;
+        extent.Add(point);
+        FreePointEdgeLists(&g->Points[i], 1);
+        ClearPointNormal(point);
+    }
+    if (g->Points) extent.Into(g->BoundingBox);
+    HostFreeBlock(g->UniqueEdges);
+    g->UniqueEdges = nullptr;
+    g->UniqueEdgeCount = 0;
     // What QY_NormalSetPolygonAll on set 0 with both slots, QY_EdgeListCreate
     // and QY_NormalInit on set 0 did one after another, in fewer passes:
     // - each polygon's face normal is computed once, before the hard-vertex
@@ -372,8 +399,6 @@ int32_t QY_ObjectEditEnd(ObjectRecord* object) {
     // - the QY_NormalUpdateWork on set 1 that closed the smoothing is left
     //   out: QY_NormalInit on set 0 replaced all it wrote. Only its clearing
     //   of the changed mark remains.
-    ResetEdgeList(object);
-    ClearPointNormals(g);
     bool made = true;
     for (uint32_t p = 0; g->Polygons && p < g->PolygonCount; ++p) {
         PolygonRecord* polygon = g->Polygons[p];
