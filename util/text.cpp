@@ -1,5 +1,7 @@
 #include "util/text.h"
+#include <algorithm>
 #include <cstring>
+#include "util/stream_view.h"
 
 namespace {
 
@@ -16,6 +18,12 @@ struct LineBuffer {
     void Put(int c) {
         if (text && length + 1 < size) text[length++] = static_cast<char>(c);
     }
+    void Append(const char* bytes, size_t n) {
+        if (!text || length + 1 >= size) return;
+        if (n > size - 1 - length) n = size - 1 - length;
+        std::memcpy(text + length, bytes, n);
+        length += n;
+    }
     void Finish(int32_t flags) {
         if (!text || !size) return;
         if ((flags & kLineCutEnd) && length && (text[length - 1] == '\r' || text[length - 1] == '\n')) --length;
@@ -23,7 +31,22 @@ struct LineBuffer {
     }
 };
 
-bool IsLineBlank(int c) { return c == 0 || c == '\t' || c == ' '; }
+bool IsLineBlank(char c) { return c == 0 || c == '\t' || c == ' '; }
+
+// How many of the n bytes at p are blanks, from the first.
+size_t CountBlanks(const char* p, size_t n) {
+    size_t k = 0;
+    while (k < n && IsLineBlank(p[k])) ++k;
+    return k;
+}
+
+// Where the first LF or CR of the n bytes at p stands; n when none does.
+size_t FindLineEnd(const char* p, size_t n) {
+    const void* lf = std::memchr(p, '\n', n);
+    const size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - p) : n;
+    const void* cr = std::memchr(p, '\r', end);
+    return cr ? static_cast<size_t>(static_cast<const char*>(cr) - p) : end;
+}
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -45,45 +68,55 @@ int32_t GetNextLineSized(FILE* file, char* buffer, size_t bufferSize, int32_t* p
         return 1;
     }
     int32_t& pos = *position;
+    StreamView stream(file);
+    size_t n = 0;
+    // Of the bytes at hand, those before the limit.
+    auto before = [&pos, limit, &n] { return std::min(n, static_cast<size_t>(limit - pos)); };
     if (flags & kLineSkipBlanks) {
         while (pos < limit) {
-            int c = std::fgetc(file);
-            if (c == EOF) {  // shorter than the caller measured: this is the end
+            const char* p = stream.Next(&n);
+            if (!p) {  // shorter than the caller measured: this is the end
                 pos = limit;
                 break;
             }
-            ++pos;
-            if (!IsLineBlank(c)) {  // the line starts with it
-                std::ungetc(c, file);
-                --pos;
-                break;
-            }
+            const size_t m = before();
+            const size_t k = CountBlanks(p, m);
+            stream.Consume(k);
+            pos += static_cast<int32_t>(k);
+            if (k < m) break;  // the line starts with the byte after them
         }
     }
     while (pos < limit) {
-        int c = std::fgetc(file);
-        if (c == EOF) {
+        const char* p = stream.Next(&n);
+        if (!p) {
             pos = limit;
             break;
         }
-        ++pos;
-        if (c == '\r' && pos < limit) {
+        const size_t m = before();
+        const size_t k = FindLineEnd(p, m);
+        line.Append(p, k);
+        if (k == m) {
+            stream.Consume(m);
+            pos += static_cast<int32_t>(m);
+            continue;
+        }
+        const char end = p[k];
+        stream.Consume(k + 1);
+        pos += static_cast<int32_t>(k + 1);
+        if (end == '\r' && pos < limit) {
             // CR LF and a lone CR both end the line as one LF.
             line.Put('\n');
-            int next = std::fgetc(file);
-            if (next == EOF) {
+            const char* next = stream.Next(&n);
+            if (!next) {
                 pos = limit;
-            } else {
+            } else if (*next == '\n') {
+                stream.Consume(1);
                 ++pos;
-                if (next != '\n') {
-                    std::ungetc(next, file);
-                    --pos;
-                }
             }
-            break;
+        } else {
+            line.Put(end);  // a CR at the limit stays as it is
         }
-        line.Put(c);  // a CR at the limit stays as it is
-        if (c == '\n' || c == '\r') break;
+        break;
     }
     line.Finish(flags);
     return 1;
@@ -95,22 +128,40 @@ int32_t GetNextLine2Sized(FILE* file, char* buffer, size_t bufferSize, int32_t f
         line.Finish(flags);
         return 0;
     }
-    int c = std::fgetc(file);
-    if (flags & kLineSkipBlanks)
-        while (c != EOF && IsLineBlank(c)) c = std::fgetc(file);
-    if (c == EOF) {
+    StreamView stream(file);
+    size_t n = 0;
+    const char* p = stream.Next(&n);
+    if (flags & kLineSkipBlanks) {
+        while (p) {
+            const size_t k = CountBlanks(p, n);
+            stream.Consume(k);
+            if (k < n) {
+                p += k;
+                n -= k;
+                break;
+            }
+            p = stream.Next(&n);
+        }
+    }
+    if (!p) {
         line.Finish(flags);
         return 0;
     }
-    for (; c != EOF; c = std::fgetc(file)) {
-        if (c == '\r') {
-            line.Put('\n');
-            int next = std::fgetc(file);
-            if (next != EOF && next != '\n') std::ungetc(next, file);
-            break;
+    for (; p; p = stream.Next(&n)) {
+        const size_t k = FindLineEnd(p, n);
+        line.Append(p, k);
+        if (k == n) {
+            stream.Consume(n);
+            continue;
         }
-        line.Put(c);
-        if (c == '\n') break;
+        const char end = p[k];
+        stream.Consume(k + 1);
+        line.Put('\n');
+        if (end == '\r') {
+            const char* next = stream.Next(&n);
+            if (next && *next == '\n') stream.Consume(1);
+        }
+        break;
     }
     line.Finish(flags);
     return 1;
