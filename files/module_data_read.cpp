@@ -4,15 +4,12 @@
 #include <cstring>
 #include "files/custom_data.h"
 #include "files/module_data.h"
+#include "files/module_data_entries.h"
 #include "files/module_data_lines.h"
 #include "files/module_data_numbers.h"
 #include "files/module_data_values.h"
-#include "expr/varlist.h"
 #include "files/commands.h"
-#include "files/search.h"
 #include "host/arg.h"
-#include "host/object_record.h"
-#include "host/variable.h"
 #include "mode/host.h"
 #include "mode/host_names.h"
 
@@ -22,19 +19,25 @@ constexpr size_t kEntryNameSize = 256;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// An entry line's parts: the name (not terminated in the line, at most
+// 255 characters of it), the type code and the value text.
+struct EntryParts {
+    const char* Name;
+    size_t NameLength;
+    uint32_t Type;
+    const char* Value;
+};
+
 // Splits an entry line into name, type code and value text. A line with
 // nothing after the name, or a type code outside 0..38, is the entry
 // "(none)" of type INT with the value "(none)". A type code without digits
 // reads as 0, like every number text of the format.
-bool SplitEntryLine(const char* line, char* name, uint32_t* type, const char** value) {
+bool SplitEntryLine(const char* line, EntryParts* parts) {
     const char* p = line;
     while (IsBlank(*p)) ++p;
     const char* start = p;
     while (*p && !IsBlank(*p)) ++p;
-    size_t n = static_cast<size_t>(p - start);
-    if (n >= kEntryNameSize) n = kEntryNameSize - 1;
-    std::memcpy(name, start, n);
-    name[n] = 0;
+    const size_t n = static_cast<size_t>(p - start);
     while (IsBlank(*p)) ++p;
     if (n == 0 || !*p) return false;
     const char* codeEnd = p;
@@ -43,92 +46,49 @@ bool SplitEntryLine(const char* line, char* name, uint32_t* type, const char** v
     const char* v = codeEnd;
     while (*v && !IsBlank(*v)) ++v;
     while (IsBlank(*v)) ++v;
-    *type = static_cast<uint32_t>(code);
-    *value = v;
+    *parts = {start, n < kEntryNameSize ? n : kEntryNameSize - 1, static_cast<uint32_t>(code), v};
     return true;
 }
 
-// The entry of one line; false when out of memory for its name.
+// The entry of one line; false when out of memory for its name. The value
+// is parsed where it stands in the line.
 bool ReadEntry(FILE* file, char* line, int32_t* position, int32_t limit, Arg& a, const ModuleLookups& l) {
-    char name[kEntryNameSize];
-    uint32_t type = QY_ARG_INT;
-    const char* value = "(none)";
-    // The value is parsed from a copy: a motion entry reads further lines
-    // into the line buffer.
-    char text[MODULE_LINE_SIZE];
-    if (!SplitEntryLine(line, name, &type, &value)) {
-        std::strcpy(name, "(none)");
-        type = QY_ARG_INT;
-        value = "(none)";
-    }
-    std::snprintf(text, sizeof text, "%s", value);
-    a.Type = type;
-    a.Name = HostStrDup(name);
+    static constexpr char kNone[] = "(none)";
+    EntryParts parts;
+    if (!SplitEntryLine(line, &parts)) parts = {kNone, sizeof kNone - 1, QY_ARG_INT, kNone};
+    a.Type = parts.Type;
+    a.Name = static_cast<char*>(HostAllocBlock(1, parts.NameLength + 1));  // zero-filled: terminated
     if (!a.Name) {
         ReportOutOfMemory();
         return false;
     }
-    ParseFormatEntryValue(file, line, position, limit, a, text, l);
+    std::memcpy(a.Name, parts.Name, parts.NameLength);
+    ParseFormatEntryValue(file, line, position, limit, a, parts.Value, l);
     return true;
 }
 
-bool EndsList(const char* line) {
-    return LineStarts(line, "EndModuleData") || LineStarts(line, "FormatEntries") ||
-           LineStarts(line, "BeginCustomModuleData");
+// The lines of a body that mean more than an entry, told apart by a look at
+// the first character and at most one comparison.
+enum class BodyLine { Other, End, Entries, Custom };
+
+template <size_t N> bool Starts(const char* line, const char (&word)[N]) { return std::strncmp(line, word, N - 1) == 0; }
+
+BodyLine KindOf(const char* line) {
+    switch (line[0]) {
+    case 'E': return Starts(line, "EndModuleData") ? BodyLine::End : BodyLine::Other;
+    case 'F': return Starts(line, "FormatEntries") ? BodyLine::Entries : BodyLine::Other;
+    case 'B': return Starts(line, "BeginCustomModuleData") ? BodyLine::Custom : BodyLine::Other;
+    default: return BodyLine::Other;
+    }
 }
 
-// Splits "FormatEntries <count> <name>"; false when either token is missing.
-bool SplitListHeader(const char* line, int64_t* count, char* name, size_t nameSize) {
-    size_t length = std::strlen(line);
-    const char* p = line + (length < 14 ? length : 14);
-    auto sep = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (*p && sep(*p)) ++p;
-    if (!*p) return false;
-    // The count token: its digits are read, anything after them ignored.
-    *count = ParseLenientInt(p);
-    while (*p && !sep(*p)) ++p;
-    while (*p && sep(*p)) ++p;
-    if (!*p) return false;
-    const char* start = p;
-    while (*p && !sep(*p)) ++p;
-    size_t n = static_cast<size_t>(p - start);
-    if (n >= nameSize) n = nameSize - 1;
-    std::memcpy(name, start, n);
-    name[n] = 0;
-    return true;
-}
-
-// Moves the entries read so far into a larger array from the host's
-// qyNewArg (the rest of its records stay as qyNewArg made them) and releases
-// the old one, as FormatFree would. False when out of memory: the list keeps
-// what it had.
-bool GrowEntries(FormatEntryList* list, int32_t read, int32_t capacity) {
-    Arg* grown = qyNewArg ? qyNewArg(capacity + 1) : nullptr;
-    if (!grown) return false;
-    if (read > 0) std::memcpy(grown, list->Entries, sizeof(Arg) * static_cast<size_t>(read));
-    HostFreeBlock(list->Entries);
-    list->Entries = grown;
-    return true;
-}
-
-// The next size of an entry array: double, but never beyond the count the
-// header claims nor beyond the entries the rest of the file can hold (each
-// takes a character and a line end, the last one perhaps no line end).
-int32_t NextCapacity(int32_t capacity, int32_t read, int64_t count, int32_t position, int32_t limit) {
-    int64_t next = capacity > 0 ? int64_t{capacity} * 2 : 1;
-    int64_t room = read + 1 + (int64_t{limit} - position + 1) / 2;
-    if (next > room) next = room;
-    if (next > count) next = count;
-    return static_cast<int32_t>(next);
-}
-
-// Reads the entries of one list; the line that ends it stays in `line`
-// (*pending 1) when it belongs to the body. 0 when out of memory or the file
-// ends (*ended 1). The entry array grows with the entries actually read, so
-// a count in a damaged file costs nothing it does not hold.
+// Reads the entries of one list; a body line that ends it early stays in
+// `line`, its kind in *pending (Other when none does). 0 when out of memory
+// or the file ends. The entry array grows with the entries actually read,
+// so a count in a damaged file costs nothing it does not hold.
 bool ReadListEntries(FILE* file, char* line, int32_t* position, int32_t limit, FormatEntryList* list,
-                     int64_t count, const ModuleLookups& l, bool* pending, bool* ended) {
-    *pending = false;
+                     int64_t count, const ModuleLookups& l, BodyLine* pending) {
+    *pending = BodyLine::Other;
     int32_t capacity = NextCapacity(0, 0, count, *position, limit);
     if (!GrowEntries(list, 0, capacity)) {
         ReportOutOfMemory();
@@ -136,15 +96,10 @@ bool ReadListEntries(FILE* file, char* line, int32_t* position, int32_t limit, F
     }
     int32_t read = 0;
     while (read < count) {
-        if (!ReadDataLine(file, line, position, limit)) {
-            *ended = true;
-            return false;
-        }
+        if (!ReadDataLine(file, line, position, limit)) return false;
         if (!line[0]) continue;  // blank lines do not count
-        if (EndsList(line)) {
-            *pending = true;  // a short list: the next block line is read as such
-            break;
-        }
+        *pending = KindOf(line);
+        if (*pending != BodyLine::Other) break;  // a short list: the line is read as the body's
         if (read == capacity) {
             capacity = NextCapacity(capacity, read, count, *position, limit);
             if (!GrowEntries(list, read, capacity)) {
@@ -164,39 +119,29 @@ int32_t ReadFormatEntries(FILE* file, char* line, int32_t* position, int32_t lim
                           const ModuleLookups& l) {
     FormatEntryList* last = record->Lists;
     while (last && last->Next) last = last->Next;
-    for (;;) {
-        bool pending = false;
-        if (LineStarts(line, "EndModuleData")) return 1;
-        if (LineStarts(line, "FormatEntries")) {
+    for (BodyLine kind = KindOf(line);;) {
+        BodyLine pending = BodyLine::Other;
+        if (kind == BodyLine::End) return 1;
+        if (kind == BodyLine::Entries) {
             int64_t count = 0;
             char name[MODULE_LINE_SIZE];
             if (SplitListHeader(line, &count, name, sizeof name)) {
                 // A count beyond what the rest of the file can hold is damage.
                 if (count < 0 || count > static_cast<int64_t>(limit) - *position) count = 0;
-                auto* list = static_cast<FormatEntryList*>(HostAllocBlock(1, sizeof(FormatEntryList)));
-                char* copy = list ? HostStrDup(name) : nullptr;
-                if (!copy) {
-                    HostFreeBlock(list);
-                    ReportOutOfMemory();
-                    return 0;
-                }
-                list->Tag = TAG_FORMAT_ENTRY_LIST;
-                list->Flags = FORMAT_LIST_SAVE | FORMAT_LIST_OWNS_NAMES;
-                list->Name = copy;
-                list->Prev = last;
-                if (last) last->Next = list;
-                else record->Lists = list;
+                FormatEntryList* list = AppendEntryList(record, last, name);
+                if (!list) return 0;
                 last = list;
-                record->ListCount += 1;
-                if (count > 0) {
-                    bool ended = false;
-                    if (!ReadListEntries(file, line, position, limit, list, count, l, &pending, &ended)) return 0;
-                }
+                if (count > 0 && !ReadListEntries(file, line, position, limit, list, count, l, &pending)) return 0;
             }
-        } else if (LineStarts(line, "BeginCustomModuleData")) {
+        } else if (kind == BodyLine::Custom) {
             if (!ReadCustomModuleData(file, line, position, limit, record)) return 0;
         }
-        if (!pending && !ReadDataLine(file, line, position, limit)) return 0;
+        if (pending != BodyLine::Other) {
+            kind = pending;
+            continue;
+        }
+        if (!ReadDataLine(file, line, position, limit)) return 0;
+        kind = KindOf(line);
     }
 }
 
