@@ -152,18 +152,18 @@ private:
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_ReadModuleFile, today, true, false)->UseManualTime()->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReadModuleFile, now, false, false)->UseManualTime()->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadModuleFile, today, true, false)->UseManualTime()->Repetitions(7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadModuleFile, now, false, false)->UseManualTime()->Repetitions(7)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadModuleFile, today_former_host, true, true)
     ->UseManualTime()
-    ->Repetitions(5)
+    ->Repetitions(7)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadModuleFile, now_former_host, false, true)
     ->UseManualTime()
-    ->Repetitions(5)
+    ->Repetitions(7)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ModuleShow, cat, false)->Iterations(100)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ModuleShow, hostsim, true)->Iterations(10)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ModuleShow, cat, false)->Iterations(100)->Repetitions(7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ModuleShow, hostsim, true)->Iterations(10)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

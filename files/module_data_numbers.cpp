@@ -43,15 +43,23 @@ int64_t ReadDigits(const char*& p, int base, bool negative, bool* any) {
     constexpr uint64_t kLimit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1;
     uint64_t v = 0;
     *any = false;
-    for (;; ++p) {
-        int d;
-        if (IsDigit(*p)) d = *p - '0';
-        else if (*p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
-        else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
-        else break;
-        if (d >= base) break;
-        *any = true;
-        v = v > (kLimit - d) / base ? kLimit : v * base + d;
+    if (base == 10) {  // the common case, without the letters' tests
+        for (; IsDigit(*p); ++p) {
+            const uint64_t d = static_cast<uint64_t>(*p - '0');
+            *any = true;
+            v = v > (kLimit - d) / 10 ? kLimit : v * 10 + d;
+        }
+    } else {
+        for (;; ++p) {
+            int d;
+            if (IsDigit(*p)) d = *p - '0';
+            else if (*p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
+            else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
+            else break;
+            if (d >= base) break;
+            *any = true;
+            v = v > (kLimit - d) / base ? kLimit : v * base + d;
+        }
     }
     if (negative) return v >= kLimit ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(v);
     return v >= kLimit ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(v);

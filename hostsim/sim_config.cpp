@@ -1,6 +1,7 @@
 // The stand-in host's module-data services, image chain, motion reader, and
 // the modes and extensions the configuration file is written for.
 #include "hostsim/sim_config.h"
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -276,7 +277,15 @@ SIM_PROVIDER(ProvideConfigServices) {
     host.AddFunction("ParseMotion", &ParseMotion);
 }
 
+void sim::config::AppendNumber(std::string& out, double v) {
+    char b[64];
+    auto [end, ec] = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 6);
+    out.append(b, ec == std::errc() ? end : b);
+}
+
 namespace {
+
+using sim::config::AppendNumber;
 
 template <class F> F* ModeFunction(sim::Host& host, const char* name) {
     return reinterpret_cast<F*>(host.ModeGlobal(name));
@@ -286,56 +295,50 @@ template <class F> F* ModeFunction(sim::Host& host, const char* name) {
 bool IsDoubleVariable(const std::string& name) { return !name.empty() && name[0] == 'd'; }
 
 std::string NumberText(double v) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%g", v);
-    return b;
+    std::string text;
+    AppendNumber(text, v);
+    return text;
 }
 
-std::string EntryValue(const Arg& a) {
-    auto d = [&](int i) {
-        double v;
-        std::memcpy(&v, a.Value + 8 * i, 8);
-        return NumberText(v);
+void AppendInteger(std::string& out, int64_t v) {
+    char b[24];
+    out.append(b, std::to_chars(b, b + sizeof b, v).ptr);
+}
+
+// Appends an entry's value as `module show` prints it.
+void AppendEntryValue(std::string& out, const Arg& a) {
+    // `count` values of type T, each printed by `put`, separated by blanks.
+    auto values = [&out, &a]<class T>(T, int count, auto put) {
+        for (int i = 0; i < count; ++i) {
+            T v;
+            std::memcpy(&v, a.Value + sizeof(T) * i, sizeof v);
+            if (i) out += ' ';
+            put(out, v);
+        }
     };
-    auto f = [&](int i) {
-        float v;
-        std::memcpy(&v, a.Value + 4 * i, 4);
-        return NumberText(v);
-    };
-    auto n = [&](int i) {
-        int32_t v;
-        std::memcpy(&v, a.Value + 4 * i, 4);
-        return std::to_string(v);
-    };
-    auto join = [](auto part, int count) {
-        std::string s;
-        for (int i = 0; i < count; ++i) s += (i ? " " : "") + part(i);
-        return s;
-    };
+    auto number = [](std::string& o, double v) { AppendNumber(o, v); };
+    auto integer = [](std::string& o, int64_t v) { AppendInteger(o, v); };
     const char* text;
     std::memcpy(&text, a.Value, sizeof text);
     switch (a.Type) {
-    case QY_ARG_TIME: case QY_ARG_FRAME: case QY_ARG_DOUBLE: return d(0);
-    case QY_ARG_VECTORD3: return join(d, 3);
-    case QY_ARG_VECTORD4: return join(d, 4);
-    case QY_ARG_CHAR: return std::to_string(a.Value[0]);
-    case QY_ARG_STRING: return text ? text : "(null)";
-    case QY_ARG_RGB: case QY_ARG_RGBA:
-        return join([&](int i) { return std::to_string(a.Value[i]); }, a.Type == QY_ARG_RGB ? 3 : 4);
-    case QY_ARG_INT: case QY_ARG_CHANNEL_INT: return n(0);
-    case QY_ARG_FLOAT: return f(0);
-    case QY_ARG_VECTORF3: return join(f, 3);
-    case QY_ARG_VECTORF4: return join(f, 4);
-    case QY_ARG_VECTORI3: return join(n, 3);
-    case QY_ARG_VECTORI4: return join(n, 4);
-    case QY_ARG_INT64: {
-        int64_t v;
-        std::memcpy(&v, a.Value, 8);
-        return std::to_string(v);
-    }
+    case QY_ARG_TIME: case QY_ARG_FRAME: case QY_ARG_DOUBLE: return values(0.0, 1, number);
+    case QY_ARG_VECTORD3: return values(0.0, 3, number);
+    case QY_ARG_VECTORD4: return values(0.0, 4, number);
+    case QY_ARG_CHAR: return values(uint8_t{}, 1, integer);
+    case QY_ARG_STRING: out += text ? text : "(null)"; return;
+    case QY_ARG_RGB: return values(uint8_t{}, 3, integer);
+    case QY_ARG_RGBA: return values(uint8_t{}, 4, integer);
+    case QY_ARG_INT: case QY_ARG_CHANNEL_INT: return values(int32_t{}, 1, integer);
+    case QY_ARG_FLOAT: return values(0.0f, 1, number);
+    case QY_ARG_VECTORF3: return values(0.0f, 3, number);
+    case QY_ARG_VECTORF4: return values(0.0f, 4, number);
+    case QY_ARG_VECTORI3: return values(int32_t{}, 3, integer);
+    case QY_ARG_VECTORI4: return values(int32_t{}, 4, integer);
+    case QY_ARG_INT64: return values(int64_t{}, 1, integer);
     case QY_ARG_OBJECT: case QY_ARG_GLOBAL: case QY_ARG_IMAGE: case QY_ARG_MOTION:
-        return text ? "(set)" : "(none)";
-    default: return "";
+        out += text ? "(set)" : "(none)";
+        return;
+    default: return;
     }
 }
 
@@ -379,15 +382,20 @@ SIM_COMMAND("module", "module show PATH [HEADER]   read a module file: each list
     if (!read || !release) return 1;
     DataFormat* record = nullptr;
     int32_t rc = read(sim::StartPath(args[1]).c_str(), &record, args.size() == 3 ? args[2].c_str() : nullptr);
-    host.Print("module " + args[1] + ": " + std::to_string(rc) + (record ? "" : " (no record)"));
+    std::string lines = "module " + args[1] + ": " + std::to_string(rc) + (record ? "" : " (no record)") + "\n";
     for (FormatEntryList* l = record ? record->Lists : nullptr; l; l = l->Next) {
-        host.Print("list " + sim::config::Text(l->Name) + " " + std::to_string(l->Count));
+        lines += "list " + sim::config::Text(l->Name) + " " + std::to_string(l->Count) + "\n";
         for (int32_t i = 0; l->Entries && i < l->Count; ++i) {
             const Arg& a = l->Entries[i];
-            host.Print("  " + sim::config::Text(a.Name) + " " + std::to_string(a.Type) + " " + EntryValue(a));
+            ((lines += "  ") += a.Name ? a.Name : "(null)") += ' ';
+            AppendInteger(lines, a.Type);
+            lines += ' ';
+            AppendEntryValue(lines, a);
+            lines += '\n';
         }
     }
-    if (record) host.Print("custom " + std::to_string(record->Custom ? record->Custom->Used : 0) + " bytes");
+    if (record) lines += "custom " + std::to_string(record->Custom ? record->Custom->Used : 0) + " bytes\n";
     release(&record, 0);
+    host.PrintLines(lines);
     return 0;
 }

@@ -31,4 +31,7 @@ std::string MotionText(const void* block);
 // releases whatever key data and channels the block still holds.
 void ReleaseMotionChannels(void* block);
 
+// Appends a number as "%g" prints it, without the locale.
+void AppendNumber(std::string& out, double v);
+
 }  // namespace sim::config

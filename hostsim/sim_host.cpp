@@ -546,6 +546,19 @@ void Host::Print(const std::string& line) {
     }
 }
 
+void Host::PrintLines(const std::string& lines) {
+    for (size_t at = 0; at < lines.size();) {
+        size_t end = lines.find('\n', at);
+        if (end == std::string::npos) end = lines.size();
+        output.emplace_back(lines, at, end - at);
+        at = end + 1;
+    }
+    if (echo) {
+        std::fwrite(lines.data(), 1, lines.size(), stdout);
+        std::fflush(stdout);
+    }
+}
+
 void Host::ShowBox(const std::string& caption, const std::string& text) {
     std::string line = "box [" + caption + "] " + OneLine(text);
     boxes.push_back(line);

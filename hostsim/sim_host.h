@@ -203,6 +203,9 @@ public:
     std::vector<std::string> status;  // status, progress and print lines
     bool echo = false;  // the program sets it: lines also go to stdout
     void Print(const std::string& line);
+    // Prints each line of `lines` (every one ended by LF) as Print does, in
+    // one write: for commands that print many lines.
+    void PrintLines(const std::string& lines);
     void ShowBox(const std::string& caption, const std::string& text);
 
     // Calls the stand-in records, one text per call ("NotifyModes 31 0x2").

@@ -1,9 +1,14 @@
 // hostsim end to end: a session's output, its exit status, and the refusals.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <string>
+#include "hostsim/sim_config.h"
 #include "hostsim_run.h"
 
 namespace {
@@ -99,5 +104,53 @@ TEST(Hostsim, CommandsSurviveEachFailedAllocation) {
         EXPECT_LE(run.status, 2) << n;
         EXPECT_EQ(run.out.find("runtime error"), std::string::npos) << n << run.out;
         EXPECT_NE(run.out.find("host blocks left: 0\n"), std::string::npos) << n << run.out;
+    }
+}
+
+// module show prints every entry of a file in one write; later lines follow.
+TEST(Hostsim, ModuleShowPrintsEveryValue) {
+    std::string module = ::testing::TempDir() + "module_" + std::to_string(getpid()) + ".txt";
+    std::ofstream(module) << "BeginModuleData m\nFormatType 0\nFormatEntries 15 L\nt 0 1.5\nv3 3 1 -2.5 1e20\n"
+                             "v4 4 0.1 0.2 0.3 0.4\nc 5 300\ns 6 two words\nrgb 7 255 128 0\nrgba 8 1 2 3 4\n"
+                             "i 9 -7\no 11 NoSuch\nf 28 0.333333333\nvf3 29 1e-5 2 3\nvi3 31 1 2 3\n"
+                             "vi4 32 010 0x10 3 4\nbig 33 5000000000\nodd 40 x\nEndModuleData\n";
+    HostsimRun run = Hostsim("-e 'module show " + module + "' -e 'get dFPS'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "module " + module + ": 1\nlist L 15\n  t 0 1.5\n  v3 3 1 -2.5 1e+20\n  v4 4 0.1 0.2 0.3 0.4\n"
+                       "  c 5 44\n  s 6 two words\n  rgb 7 255 128 0\n  rgba 8 1 2 3 4\n  i 9 -7\n  o 11 (none)\n"
+                       "  f 28 0.333333\n  vf3 29 1e-05 2 3\n  vi3 31 1 2 3\n  vi4 32 8 16 3 4\n  big 33 5000000000\n"
+                       "  (none) 9 0\ncustom 0 bytes\ndFPS = 30\n");
+    std::remove(module.c_str());
+}
+
+// module show prints numbers exactly as "%g" does: the awkward ones, and
+// random bit patterns taken as doubles and as floats.
+TEST(Hostsim, ModuleShowNumbersAreThoseOfPrintf) {
+    auto printed = [](double v) {
+        char b[64];
+        std::snprintf(b, sizeof b, "%g", v);
+        return std::string(b);
+    };
+    auto shown = [](double v) {
+        std::string text;
+        sim::config::AppendNumber(text, v);
+        return text;
+    };
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double awkward[] = {1e-5, 1e21, -0.0, 0.0, kInf, -kInf, std::nan(""), -std::nan(""),
+                              static_cast<float>(0.1), static_cast<float>(1e-5), 0.1, 1e-4, 123456.5, 999999.5,
+                              1e6, 100000, 9.9999949e-5, std::numeric_limits<double>::denorm_min(),
+                              std::numeric_limits<double>::max(), std::numeric_limits<float>::max(), -2.5e-310};
+    for (double v : awkward) EXPECT_EQ(shown(v), printed(v)) << printed(v);
+    std::mt19937_64 random(1202);
+    for (int i = 0; i < 200000; ++i) {
+        const uint64_t bits = random();
+        double d;
+        float f;
+        uint32_t low = static_cast<uint32_t>(bits);
+        std::memcpy(&d, &bits, sizeof d);
+        std::memcpy(&f, &low, sizeof f);
+        ASSERT_EQ(shown(d), printed(d));
+        ASSERT_EQ(shown(f), printed(f));
     }
 }
