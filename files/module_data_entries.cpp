@@ -40,12 +40,20 @@ bool GrowEntries(FormatEntryList* list, int32_t read, int32_t capacity) {
     return true;
 }
 
-// The next size of an entry array: double, but never beyond the count the
-// header claims nor beyond the entries the rest of the file can hold (each
-// takes a character and a line end, the last one perhaps no line end).
-int32_t NextCapacity(int32_t capacity, int32_t read, int64_t count, int32_t position, int32_t limit) {
+// The next size of an entry array: double, and once a few entries are read
+// as many as the rest of the file holds at their density (the claimed count
+// at once for a sound list); never beyond the count the header claims nor
+// beyond the entries the rest of the file can hold (each takes a character
+// and a line end, the last one perhaps no line end).
+int32_t NextCapacity(int32_t capacity, int32_t read, int64_t count, int32_t start, int32_t position, int32_t limit) {
+    constexpr int32_t kSample = 64;  // entries enough to judge the density by
     int64_t next = capacity > 0 ? int64_t{capacity} * 2 : 1;
-    int64_t room = read + 1 + (int64_t{limit} - position + 1) / 2;
+    const int64_t rest = int64_t{limit} - position;
+    if (read >= kSample && position > start) {
+        const int64_t dense = read + rest * read / (int64_t{position} - start) + 1;
+        if (dense > next) next = dense;
+    }
+    const int64_t room = read + 1 + (rest + 1) / 2;
     if (next > room) next = room;
     if (next > count) next = count;
     return static_cast<int32_t>(next);

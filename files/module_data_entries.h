@@ -17,7 +17,8 @@ FormatEntryList* AppendEntryList(DataFormat* record, FormatEntryList* last, cons
 // the list keeps what it had.
 bool GrowEntries(FormatEntryList* list, int32_t read, int32_t capacity);
 
-// The next capacity of an entry array (0 for the first): double, but never
-// beyond the count the header claims nor beyond the entries the rest of the
-// file can hold.
-int32_t NextCapacity(int32_t capacity, int32_t read, int64_t count, int32_t position, int32_t limit);
+// The next capacity of an entry array (0 for the first) whose entries
+// began at `start`: the claimed count once the entries read show the file
+// can hold it, at least double, never beyond the count the header claims
+// nor beyond the entries the rest of the file can hold.
+int32_t NextCapacity(int32_t capacity, int32_t read, int64_t count, int32_t start, int32_t position, int32_t limit);

@@ -71,7 +71,13 @@ bool ReadEntry(FILE* file, char* line, int32_t* position, int32_t limit, Arg& a,
 // the first character and at most one comparison.
 enum class BodyLine { Other, End, Entries, Custom };
 
-template <size_t N> bool Starts(const char* line, const char (&word)[N]) { return std::strncmp(line, word, N - 1) == 0; }
+// Compared in line: a call of the C library costs more than the few bytes
+// it looks at, most lines differing at the second.
+template <size_t N> bool Starts(const char* line, const char (&word)[N]) {
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (line[i] != word[i]) return false;  // the line's terminator differs too
+    return true;
+}
 
 BodyLine KindOf(const char* line) {
     switch (line[0]) {
@@ -89,7 +95,8 @@ BodyLine KindOf(const char* line) {
 bool ReadListEntries(FILE* file, char* line, int32_t* position, int32_t limit, FormatEntryList* list,
                      int64_t count, const ModuleLookups& l, BodyLine* pending) {
     *pending = BodyLine::Other;
-    int32_t capacity = NextCapacity(0, 0, count, *position, limit);
+    const int32_t start = *position;
+    int32_t capacity = NextCapacity(0, 0, count, start, start, limit);
     if (!GrowEntries(list, 0, capacity)) {
         ReportOutOfMemory();
         return false;
@@ -101,7 +108,7 @@ bool ReadListEntries(FILE* file, char* line, int32_t* position, int32_t limit, F
         *pending = KindOf(line);
         if (*pending != BodyLine::Other) break;  // a short list: the line is read as the body's
         if (read == capacity) {
-            capacity = NextCapacity(capacity, read, count, *position, limit);
+            capacity = NextCapacity(capacity, read, count, start, *position, limit);
             if (!GrowEntries(list, read, capacity)) {
                 ReportOutOfMemory();
                 return false;

@@ -62,9 +62,14 @@ private:
     size_t used_ = 0;
     unsigned bits_ = 0;
 
+    // Blocks handed out one after another lie close together: the 64
+    // 16-byte steps of each 1 KiB of addresses keep to one run of 64 slots,
+    // so that a burst of allocations touches few cache lines of the table;
+    // the runs are spread by a multiplicative hash.
     size_t Home(const void* block) const {
-        uint64_t h = (reinterpret_cast<uintptr_t>(block) >> 4) * 0x9E3779B97F4A7C15ull;
-        return static_cast<size_t>(h >> (64 - bits_));
+        const uint64_t step = reinterpret_cast<uintptr_t>(block) >> 4;
+        const uint64_t run = (step >> 6) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>((run >> (64 - bits_)) ^ (step & 63));
     }
     size_t Next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
     void Grow() {

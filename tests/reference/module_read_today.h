@@ -2,10 +2,10 @@
 // time: every line through the byte-at-a-time line reader, each entry's
 // name copied into a buffer of its own and its value text copied with
 // snprintf, each line that may end a list compared with three keywords and
-// again with three by the body loop. The value parsing, the list records
-// and their entry arrays, the custom block and the look-up lists are the
-// mode's own (unchanged). Kept as the reference that the differential tests
-// and the benchmarks compare ReadModuleFile with.
+// again with three by the body loop, each entry array doubled from one
+// record. The value parsing, the list records, the custom block and the
+// look-up lists are the mode's own (unchanged). Kept as the reference that
+// the differential tests and the benchmarks compare ReadModuleFile with.
 #pragma once
 #include <cstdio>
 #include <cstring>
@@ -25,6 +25,16 @@ namespace module_read_today {
 constexpr size_t kEntryNameSize = 256;
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The next size of an entry array: double, but never beyond the count the
+// header claims nor beyond the entries the rest of the file can hold.
+inline int32_t NextCapacity(int32_t capacity, int32_t read, int64_t count, int32_t position, int32_t limit) {
+    int64_t next = capacity > 0 ? int64_t{capacity} * 2 : 1;
+    int64_t room = read + 1 + (int64_t{limit} - position + 1) / 2;
+    if (next > room) next = room;
+    if (next > count) next = count;
+    return static_cast<int32_t>(next);
+}
 
 // Splits an entry line into name, type code and value text. A line with
 // nothing after the name, or a type code outside 0..38, is the entry

@@ -21,42 +21,47 @@ TEST(StandInHost, TracksAndFailsAllocations) {
 }
 
 // The table of live blocks against a reference map, through growth and
-// removals that shift runs back (keys crowded into few home slots).
+// removals that shift runs back (keys crowded into few home slots, keys
+// side by side as a burst of allocations leaves them, keys a page apart).
 TEST(StandInHost, BlockTableAgreesWithAMap) {
-    sim::BlockTable table;
-    std::map<const void*, uint64_t> reference;
-    uint64_t seed = 12345;
-    auto next = [&] {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        return seed >> 33;
-    };
-    std::vector<const void*> keys;
-    for (uintptr_t i = 1; i <= 5000; ++i) keys.push_back(reinterpret_cast<const void*>(i * 16 * ((i % 7) + 1)));
-    for (int step = 0; step < 60000; ++step) {
-        const void* key = keys[next() % keys.size()];
-        if (next() % 3 == 0) {
-            EXPECT_EQ(table.Erase(key), reference.erase(key) == 1);
-        } else {
-            uint64_t size = next();
-            table.Put(key, size);
-            reference[key] = size;
-        }
-        if (step % 997 == 0) {
-            ASSERT_EQ(table.Size(), reference.size());
-            for (const void* k : keys) {
-                auto it = reference.find(k);
-                const uint64_t* found = table.Find(k);
-                ASSERT_EQ(found != nullptr, it != reference.end());
-                if (found) {
-                    ASSERT_EQ(*found, it->second);
+    for (uintptr_t (*keyAt)(uintptr_t) : {+[](uintptr_t i) { return i * 16 * ((i % 7) + 1); },
+                                          +[](uintptr_t i) { return 0x10000 + i * 32; },
+                                          +[](uintptr_t i) { return i * 4096 + (i % 3) * 16; }}) {
+        sim::BlockTable table;
+        std::map<const void*, uint64_t> reference;
+        uint64_t seed = 12345;
+        auto next = [&] {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            return seed >> 33;
+        };
+        std::vector<const void*> keys;
+        for (uintptr_t i = 1; i <= 5000; ++i) keys.push_back(reinterpret_cast<const void*>(keyAt(i)));
+        for (int step = 0; step < 60000; ++step) {
+            const void* key = keys[next() % keys.size()];
+            if (next() % 3 == 0) {
+                EXPECT_EQ(table.Erase(key), reference.erase(key) == 1);
+            } else {
+                uint64_t size = next();
+                table.Put(key, size);
+                reference[key] = size;
+            }
+            if (step % 997 == 0) {
+                ASSERT_EQ(table.Size(), reference.size());
+                for (const void* k : keys) {
+                    auto it = reference.find(k);
+                    const uint64_t* found = table.Find(k);
+                    ASSERT_EQ(found != nullptr, it != reference.end());
+                    if (found) {
+                        ASSERT_EQ(*found, it->second);
+                    }
                 }
             }
         }
+        EXPECT_EQ(table.Find(nullptr), nullptr);
+        table.Clear();
+        EXPECT_EQ(table.Size(), 0u);
+        EXPECT_EQ(table.Find(keys[0]), nullptr);
     }
-    EXPECT_EQ(table.Find(nullptr), nullptr);
-    table.Clear();
-    EXPECT_EQ(table.Size(), 0u);
-    EXPECT_EQ(table.Find(keys[0]), nullptr);
 }
 
 // The counts, the fail-the-n-th switch and the abort on an address the host
