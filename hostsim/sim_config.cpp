@@ -2,6 +2,8 @@
 // the modes and extensions the configuration file is written for.
 #include "hostsim/sim_config.h"
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -277,7 +279,58 @@ SIM_PROVIDER(ProvideConfigServices) {
     host.AddFunction("ParseMotion", &ParseMotion);
 }
 
+namespace {
+
+// "%g" of a value whose shortest exact digits number six or fewer: those
+// digits are what rounding to six gives, set out as %g sets them out
+// (fixed from 1e-4 up to below 1e6, else d.ddde+XX; no trailing zeros).
+// False for other values, for subnormal ones (too few bits for the
+// shortest digits to be the rounded ones), infinities and NaNs.
+bool AppendShortNumber(std::string& out, double v) {
+    if (v != 0 && !(std::fabs(v) >= std::numeric_limits<double>::min())) return false;
+    char b[32];
+    auto [end, ec] = std::to_chars(b, b + sizeof b, v, std::chars_format::scientific);
+    if (ec != std::errc()) return false;
+    const char* p = b;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    char digits[8];
+    int count = 0;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p == '.') continue;
+        if (*p < '0' || *p > '9' || count == 6) return false;
+        digits[count++] = *p;
+    }
+    if (p == end) return false;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+    if (exponent < -4 || exponent >= 6) {  // to_chars sets it out as %g does
+        out.append(b, end);
+        return true;
+    }
+    if (negative) out += '-';
+    if (exponent < 0) {
+        out.append("0.");
+        out.append(static_cast<size_t>(-exponent - 1), '0');
+        out.append(digits, static_cast<size_t>(count));
+        return true;
+    }
+    const int whole = exponent + 1;
+    if (count <= whole) {
+        out.append(digits, static_cast<size_t>(count));
+        out.append(static_cast<size_t>(whole - count), '0');
+        return true;
+    }
+    out.append(digits, static_cast<size_t>(whole));
+    out += '.';
+    out.append(digits + whole, static_cast<size_t>(count - whole));
+    return true;
+}
+
+}  // namespace
+
 void sim::config::AppendNumber(std::string& out, double v) {
+    if (AppendShortNumber(out, v)) return;  // the shortest digits are cheap; rounding to six is not
     char b[64];
     auto [end, ec] = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 6);
     out.append(b, ec == std::errc() ? end : b);

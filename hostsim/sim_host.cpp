@@ -1,5 +1,6 @@
 #include "hostsim/sim_host.h"
 #include <dlfcn.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -547,6 +548,7 @@ void Host::Print(const std::string& line) {
 }
 
 void Host::PrintLines(const std::string& lines) {
+    output.reserve(output.size() + static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n')) + 1);
     for (size_t at = 0; at < lines.size();) {
         size_t end = lines.find('\n', at);
         if (end == std::string::npos) end = lines.size();

@@ -123,8 +123,9 @@ TEST(Hostsim, ModuleShowPrintsEveryValue) {
     std::remove(module.c_str());
 }
 
-// module show prints numbers exactly as "%g" does: the awkward ones, and
-// random bit patterns taken as doubles and as floats.
+// module show prints numbers exactly as "%g" does: the awkward ones, random
+// bit patterns taken as doubles and as floats, and numbers of few digits at
+// every scale %g sets out differently.
 TEST(Hostsim, ModuleShowNumbersAreThoseOfPrintf) {
     auto printed = [](double v) {
         char b[64];
@@ -139,6 +140,7 @@ TEST(Hostsim, ModuleShowNumbersAreThoseOfPrintf) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     const double awkward[] = {1e-5, 1e21, -0.0, 0.0, kInf, -kInf, std::nan(""), -std::nan(""),
                               static_cast<float>(0.1), static_cast<float>(1e-5), 0.1, 1e-4, 123456.5, 999999.5,
+                              999999, 100000.5, 0.0001, 0.00012345, 1234.5, 1e5, 1e-300, -1.5,
                               1e6, 100000, 9.9999949e-5, std::numeric_limits<double>::denorm_min(),
                               std::numeric_limits<double>::max(), std::numeric_limits<float>::max(), -2.5e-310};
     for (double v : awkward) EXPECT_EQ(shown(v), printed(v)) << printed(v);
@@ -152,5 +154,9 @@ TEST(Hostsim, ModuleShowNumbersAreThoseOfPrintf) {
         std::memcpy(&f, &low, sizeof f);
         ASSERT_EQ(shown(d), printed(d));
         ASSERT_EQ(shown(f), printed(f));
+        const double few = static_cast<double>(static_cast<int64_t>(random() % 20000001) - 10000000) *
+                           std::pow(10.0, static_cast<double>(random() % 24) - 14);
+        ASSERT_EQ(shown(few), printed(few));
+        ASSERT_EQ(shown(static_cast<float>(few)), printed(static_cast<float>(few)));
     }
 }
