@@ -7,17 +7,20 @@
 // moving the later entries down at every clip would have left them. Whether
 // a vertex lies in a candidate ear only matters for the vertices that
 // PointInTriangle2D can accept: on larger polygons these are looked up in a
-// kd-tree over the vertices (EarReach bounds where they can lie).
+// tree of boxes over the vertices (EarReach bounds where they can lie).
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
+#include <utility>
 #include "geometry/geometry.h"
 
 namespace {
 
 constexpr int32_t kMaxVertices = TRIANGULATE_MAX_VERTICES;
-// Nodes of the kd-tree: leaves of at most 8 vertices lie within depth 10.
+// Nodes of the vertex tree: leaves of at most 8 vertices lie within depth 10.
 constexpr int32_t kMaxNodes = 4096;
 // Below this many vertices a scan of the ring costs less than a tree.
 constexpr int32_t kTreeFrom = 24;
@@ -35,21 +38,33 @@ struct TriangulationBuffers {
     int32_t next[kMaxVertices], prev[kMaxVertices];
     // The entry each clip leaves behind at the old last position.
     uint32_t leftIndices[kMaxVertices], leftValues[kMaxVertices];
-    // The kd-tree: vertex order, each vertex's place in it (-1 once
-    // clipped), node boxes (u0, u1, v0, v1) and remaining counts.
-    int32_t treeWhere[kMaxVertices];
-    double treeBox[kMaxNodes][4];
-    int32_t treeLeft[kMaxNodes];
-    double treeSplit[kMaxNodes];  // an inner node's split value and axis (0 u, 1 v)
-    uint8_t treeAxis[kMaxNodes];
+    // The vertex tree: vertices in tree order, each vertex's place and
+    // state, each place's leaf, node boxes (u0, u1, v0, v1) and ranges of
+    // places.
     struct TreeItem {
-        double u, v;  // u infinite once clipped
+        double u, v;  // undefined while out of the boxes
         int32_t vertex;
     } treeItems[kMaxVertices];
+    uint8_t treeState[kMaxVertices];
+    int32_t treeWhere[kMaxVertices];
+    int32_t treeLeafOf[kMaxVertices];
+    double treeBox[kMaxNodes][4];
+    int32_t treeRange[kMaxNodes][2];
+    uint32_t treeCode[kMaxVertices];
+    uint64_t sortKeys[kMaxVertices], sortScratch[kMaxVertices];
 };
 
 TriangulationBuffers gTripleBuffers;
 TriangulationBuffers gTriple2Buffers;
+
+// A power of two no smaller than 1 / |x| for finite x != 0, without a
+// division (infinite below the normal range).
+double AtLeastReciprocal(double x) {
+    const uint64_t exponent = std::bit_cast<uint64_t>(x) >> 52 & 0x7ff;
+    if (exponent == 0) return kInfinity;
+    if (exponent >= 2046) return 0x1p-1022;
+    return std::bit_cast<double>((2046 - exponent) << 52);
+}
 
 // Where PointInTriangle2D can accept a point: the triangle grown by mu
 // along u and mv along v. With eps = 2^-53, a = A - C, b = B - C (a.u is
@@ -66,6 +81,8 @@ TriangulationBuffers gTriple2Buffers;
 // C + t b + s a lies in the triangle scaled by 1 + eps about C. The margins
 // below are more than 16 times these bounds, so the rounding of the margins
 // and of the tree's own tests is absorbed.
+// A quotient by |a.u| is taken as a product with a power of two no smaller
+// than 1 / |a.u|: every rounding is monotonic, so the margin can only grow.
 // False when PointInTriangle2D accepts no point at all.
 bool EarReach(const double* t, double& mu, double& mv) {
     const double au = t[0] - t[4], av = t[1] - t[5], bu = t[2] - t[4], bv = t[3] - t[5];
@@ -79,139 +96,151 @@ bool EarReach(const double* t, double& mu, double& mv) {
         if ((t[3] - t[5]) * au - (t[1] - t[5]) * (t[2] - t[4]) == 0) return false;
         mu = 0x1p-46 * (std::fabs(au) + std::fabs(bu)) + kTiny;
         mv = 0x1p-44 * (std::fabs(av) + std::fabs(bv)) + kTiny +
-             (0x1p-44 * std::fabs(av) * std::fabs(bu) + kTiny * (1 + std::fabs(av))) / std::fabs(au);
+             (0x1p-44 * std::fabs(av) * std::fabs(bu) + kTiny * (1 + std::fabs(av))) * AtLeastReciprocal(au);
     }
     // An overflow (or 0 times an overflow) reaches everywhere.
     if (!(mv <= std::numeric_limits<double>::max())) mv = kInfinity;
     return true;
 }
 
-// A kd-tree over the polygon's vertices in (u, v), built once per call: the
-// vertices are ordered so that every node holds a range of them, split at
-// the middle along its box's longer side; the children of node i are 2i + 1
-// and 2i + 2. A node counts its remaining vertices; a query visits only the
+// Sorts keys by their bytes first to last (stable, least significant
+// first); gives the array that holds the result, keys or scratch.
+const uint64_t* RadixSort(uint64_t* keys, uint64_t* scratch, int32_t n, int first, int last) {
+    uint32_t counts[8][256] = {};
+    for (int32_t i = 0; i < n; ++i)
+        for (int k = first; k <= last; ++k) ++counts[k][keys[i] >> (8 * k) & 0xff];
+    for (int k = first; k <= last; ++k) {
+        uint32_t* count = counts[k];
+        if (count[keys[0] >> (8 * k) & 0xff] == static_cast<uint32_t>(n)) continue;  // one value: in order
+        uint32_t sum = 0;
+        for (uint32_t& c : std::span(count, 256)) sum += std::exchange(c, sum);
+        for (int32_t i = 0; i < n; ++i) scratch[count[keys[i] >> (8 * k) & 0xff]++] = keys[i];
+        std::swap(keys, scratch);
+    }
+    return keys;
+}
+
+// A bounding-box tree over the polygon's vertices in (u, v), built once per
+// call: the vertices in z-order, every node a range of them split at the
+// middle (the children of node i are 2i + 1 and 2i + 2). Each box holds
+// exactly the vertices of its range that are still candidates: clipped
+// vertices and the current corners are kept out of it, so that the thin
+// ears of a fan from one corner meet few boxes. A query visits only the
 // nodes whose box can meet the ear grown by its reach.
-class KdTree {
+class VertexTree {
 public:
-    KdTree(TriangulationBuffers& buf, const double (*w)[3], int32_t n)
+    VertexTree(TriangulationBuffers& buf, const double (*w)[3], int32_t n)
         : items_(buf.treeItems),
           where_(buf.treeWhere),
+          leafOf_(buf.treeLeafOf),
           box_(buf.treeBox),
-          left_(buf.treeLeft),
-          split_(buf.treeSplit),
-          axis_(buf.treeAxis),
-          w_(w),
-          n_(n) {
-        for (int32_t i = 0; i < n; ++i) items_[i] = {w[i][0], w[i][1], i};
-        Build(0, 0, n);
+          range_(buf.treeRange),
+          code_(buf.treeCode),
+          state_(buf.treeState),
+          w_(w) {
+        double u0 = kInfinity, u1 = -kInfinity, v0 = kInfinity, v1 = -kInfinity;
         for (int32_t i = 0; i < n; ++i) {
-            where_[items_[i].vertex] = i;
+            u0 = std::min(u0, w[i][0]);
+            u1 = std::max(u1, w[i][0]);
+            v0 = std::min(v0, w[i][1]);
+            v1 = std::max(v1, w[i][1]);
         }
-        reachU_ = std::max(std::fabs(box_[0][0]), std::fabs(box_[0][1]));
-        reachV_ = std::max(std::fabs(box_[0][2]), std::fabs(box_[0][3]));
+        reachU_ = std::max(std::fabs(u0), std::fabs(u1));
+        reachV_ = std::max(std::fabs(v0), std::fabs(v1));
+        // The z-order of the vertices on a square grid over their box (the
+        // order only shapes the tree; ties keep the ring order).
+        const double extent = std::max(u1 - u0, v1 - v0);
+        gridU_ = u0, gridV_ = v0;
+        gridScale_ = extent > 0 ? std::min(kGrid / extent, 0x1p900) : 0;
+        uint64_t* keys = buf.sortKeys;
+        for (int32_t i = 0; i < n; ++i)
+            keys[i] = uint64_t{ZOrder(w[i][0], w[i][1])} << 32 | static_cast<uint32_t>(i);
+        const uint64_t* sorted = RadixSort(keys, buf.sortScratch, n, 4, 6);
+        for (int32_t i = 0; i < n; ++i) {
+            const auto vertex = static_cast<int32_t>(sorted[i] & 0xffffffffu);
+            items_[i] = {w[vertex][0], w[vertex][1], vertex};
+            state_[vertex] = 0;
+            code_[i] = static_cast<uint32_t>(sorted[i] >> 32);
+            where_[vertex] = i;
+        }
+        Build(0, 0, n);
     }
 
-    void Remove(int32_t vertex) {
-        int32_t path[32], lo, hi;
-        const int32_t depth = PathTo(where_[vertex], path, lo, hi);
-        for (int32_t k = 0; k < depth; ++k) --left_[path[k]];
-        items_[where_[vertex]].u = kInfinity;  // within no reach (mu stays finite)
-        where_[vertex] = -1;
-    }
+    // A clipped vertex leaves the tree for good. It was a corner of the
+    // ear just asked about, so the boxes hold it no longer.
+    void Remove(int32_t vertex) { state_[vertex] |= kClipped; }
 
-    // Corner a is never a candidate, and ears often fan out from one
-    // corner: the boxes on its path leave it out, so that they shrink
-    // away from it.
-    void SetAside(int32_t vertex) {
-        if (vertex == aside_) return;
-        const int32_t before = aside_;
-        aside_ = vertex;
-        if (before >= 0 && where_[before] >= 0) Refit(where_[before]);
-        if (where_[vertex] >= 0) Refit(where_[vertex]);
+    // Keeps the corners of the next ear out of the boxes and lets the
+    // remaining vertices of the last one back in.
+    void SetCorners(int32_t a, int32_t b, int32_t c) {
+        for (int32_t x : {a, b, c}) {
+            if (state_[x]) continue;  // already out (or named twice)
+            state_[x] = kCorner;
+            Exclude(x);
+        }
+        for (int32_t x : corners_) {
+            if (x < 0 || x == a || x == b || x == c || state_[x] != kCorner) continue;
+            state_[x] = 0;
+            Include(x);
+        }
+        corners_[0] = a, corners_[1] = b, corners_[2] = c;
     }
 
     // Does PointInTriangle2D accept any remaining vertex other than the
-    // corners a, b, c?
-    [[gnu::noinline]] bool AnyInside(const double* t, int32_t a, int32_t b, int32_t c) {
+    // corners set last?
+    [[gnu::noinline]] bool AnyInside(const double* t) const {
         double mu, mv;
         if (!EarReach(t, mu, mv)) return false;
-        SetAside(a);
         Query q;
         q.u0 = std::min({t[0], t[2], t[4]}) - mu;
         q.u1 = std::max({t[0], t[2], t[4]}) + mu;
         q.v0 = std::min({t[1], t[3], t[5]}) - mv;
         q.v1 = std::max({t[1], t[3], t[5]}) + mv;
         q.sides = 0;
-        for (int k = 0; k < 3; ++k) {
-            // The side of edge p -> e that holds the third corner r: f(P) =
-            // du (P.v - p.v) - dv (P.u - p.u) keeps one sign over the
-            // triangle, and over the triangle grown by (mu, mv) it stays
-            // above -(|du| mv + |dv| mu). A box is cut off when f, taken at
-            // its corner farthest into that side, stays below that even
-            // with its rounding (a bound many times the few roundings of
-            // f at any vertex coordinate).
-            const double* p = t + 2 * k;
-            const double* e = t + 2 * ((k + 1) % 3);
-            const double* r = t + 2 * ((k + 2) % 3);
-            const double du = e[0] - p[0], dv = e[1] - p[1];
-            const double rounding =
-                0x1p-46 * (std::fabs(du) * (reachV_ + std::fabs(p[1])) + std::fabs(dv) * (reachU_ + std::fabs(p[0]))) +
-                0x1p-1040;
-            const double fr = du * (r[1] - p[1]) - dv * (r[0] - p[0]);
-            if (!(std::fabs(fr) > rounding)) continue;  // the side is not certain: no cut
-            const double sign = fr > 0 ? 1.0 : -1.0;
-            Side& side = q.side[q.sides++];
-            side.cu = -sign * dv;
-            side.cv = sign * du;
-            side.c0 = sign * (dv * p[0] - du * p[1]);
-            side.iu = side.cu > 0 ? 1 : 0;
-            side.iv = side.cv > 0 ? 3 : 2;
-            side.floor = -2 * (std::fabs(du) * mv + std::fabs(dv) * mu) - 2 * rounding;
-        }
-        // Down to the node whose split the reach straddles: every vertex
-        // within the reach lies below it (a split leaves coordinates below
-        // its value on the left and above it on the right).
-        int32_t node = 0, lo = 0, hi = n_;
-        while (hi - lo > kLeaf) {
-            const int32_t mid = lo + (hi - lo) / 2;
-            const double split = split_[node];
-            const double low = axis_[node] ? q.v0 : q.u0, high = axis_[node] ? q.v1 : q.u1;
-            if (high < split) {
+        AddSide(q, t, t + 2, t + 4, mu, mv);
+        AddSide(q, t + 2, t + 4, t, mu, mv);
+        AddSide(q, t + 4, t, t + 2, mu, mv);
+        // Down to the node whose middle the reach's z-order range straddles:
+        // the z-order grows with each coordinate, so every vertex within
+        // the reach has a code in that range.
+        const uint32_t z0 = ZOrder(q.u0, q.v0), z1 = ZOrder(q.u1, q.v1);
+        int32_t node = 0;
+        while (range_[node][1] - range_[node][0] > kLeaf) {
+            const int32_t mid = range_[node][0] + (range_[node][1] - range_[node][0]) / 2;
+            if (z1 < code_[mid])
                 node = 2 * node + 1;
-                hi = mid;
-            } else if (low > split) {
+            else if (z0 > code_[mid - 1])
                 node = 2 * node + 2;
-                lo = mid;
-            } else {
+            else
                 break;
-            }
         }
-        int32_t stack[64][3];
+        if (!Meets(q, box_[node])) return false;
+        int32_t stack[64];
         int32_t top = 0;
-        stack[top][0] = node, stack[top][1] = lo, stack[top][2] = hi, ++top;
+        stack[top++] = node;
         while (top > 0) {
-            --top;
-            const int32_t node = stack[top][0], lo = stack[top][1], hi = stack[top][2];
-            if (left_[node] == 0 || !Meets(q, box_[node])) continue;
+            const int32_t node = stack[--top];
+            const int32_t lo = range_[node][0], hi = range_[node][1];
             if (hi - lo <= kLeaf) {
                 for (int32_t i = lo; i < hi; ++i) {
-                    const auto& p = items_[i];
-                    if (p.u < q.u0 || p.u > q.u1 || p.v < q.v0 || p.v > q.v1) continue;
-                    const int32_t d = p.vertex;
-                    if (d == a || d == b || d == c) continue;
-                    if (PointInTriangle2D(t, 3, w_[d])) return true;
+                    const Item& p = items_[i];
+                    if (!(p.u >= q.u0 && p.u <= q.u1 && p.v >= q.v0 && p.v <= q.v1)) continue;  // or out
+                    if (PointInTriangle2D(t, 3, w_[p.vertex])) return true;
                 }
                 continue;
             }
-            const int32_t mid = lo + (hi - lo) / 2;
-            stack[top][0] = 2 * node + 2, stack[top][1] = mid, stack[top][2] = hi, ++top;
-            stack[top][0] = 2 * node + 1, stack[top][1] = lo, stack[top][2] = mid, ++top;
+            if (Meets(q, box_[2 * node + 2])) stack[top++] = 2 * node + 2;
+            if (Meets(q, box_[2 * node + 1])) stack[top++] = 2 * node + 1;
         }
         return false;
     }
 
 private:
     static constexpr int32_t kLeaf = 8;
+    static constexpr double kGrid = 4095;  // 12 bits a coordinate
+    static constexpr uint8_t kCorner = 1, kClipped = 2;
+    static constexpr double kOut = std::numeric_limits<double>::quiet_NaN();
+    using Item = TriangulationBuffers::TreeItem;
 
     struct Side {
         double cu, cv, c0, floor;  // sign * f(P) = cu P.u + cv P.v + c0
@@ -223,55 +252,102 @@ private:
         int sides;
     };
 
-    // The nodes from the root down to the leaf holding place at, and that
-    // leaf's range of places; the number of nodes.
-    int32_t PathTo(int32_t at, int32_t* path, int32_t& lo, int32_t& hi) const {
-        int32_t depth = 0, node = 0;
-        lo = 0;
-        hi = n_;
+    // A coordinate's cell on the grid: never decreasing with the
+    // coordinate, and the clamps keep any value (even undefined) on it.
+    uint32_t Cell(double x, double origin) const {
+        const double at = (x - origin) * gridScale_;
+        return at > 0 ? static_cast<uint32_t>(std::min(at, kGrid)) : 0;
+    }
+    uint32_t ZOrder(double u, double v) const { return Spread(Cell(u, gridU_)) | Spread(Cell(v, gridV_)) << 1; }
+
+    // The side of edge p -> e that holds the third corner r: f(P) = du
+    // (P.v - p.v) - dv (P.u - p.u) keeps one sign over the triangle, and
+    // over the triangle grown by (mu, mv) it stays above -(|du| mv + |dv|
+    // mu). A box is cut off when f, taken at its corner farthest into that
+    // side, stays below that even with its rounding (a bound many times the
+    // few roundings of f at any vertex coordinate).
+    void AddSide(Query& q, const double* p, const double* e, const double* r, double mu, double mv) const {
+        const double du = e[0] - p[0], dv = e[1] - p[1];
+        const double rounding =
+            0x1p-46 * (std::fabs(du) * (reachV_ + std::fabs(p[1])) + std::fabs(dv) * (reachU_ + std::fabs(p[0]))) +
+            0x1p-1040;
+        const double fr = du * (r[1] - p[1]) - dv * (r[0] - p[0]);
+        if (!(std::fabs(fr) > rounding)) return;  // the side is not certain: no cut
+        const double sign = fr > 0 ? 1.0 : -1.0;
+        Side& side = q.side[q.sides++];
+        side.cu = -sign * dv;
+        side.cv = sign * du;
+        side.c0 = sign * (dv * p[0] - du * p[1]);
+        side.iu = side.cu > 0 ? 1 : 0;
+        side.iv = side.cv > 0 ? 3 : 2;
+        side.floor = -2 * (std::fabs(du) * mv + std::fabs(dv) * mu) - 2 * rounding;
+    }
+
+    static uint32_t Spread(uint32_t x) {
+        x = (x | x << 8) & 0x00ff00ffu;
+        x = (x | x << 4) & 0x0f0f0f0fu;
+        x = (x | x << 2) & 0x33333333u;
+        return (x | x << 1) & 0x55555555u;
+    }
+
+    // The box of a leaf's candidates, and those above it, up to where a
+    // box stays as it was.
+    void Refit(int32_t node) {
+        double u0 = kInfinity, u1 = -kInfinity, v0 = kInfinity, v1 = -kInfinity;
+        for (int32_t i = range_[node][0]; i < range_[node][1]; ++i) {
+            // An item out of the boxes has no coordinates: min and max
+            // keep their first argument.
+            const Item& p = items_[i];
+            u0 = std::min(u0, p.u);
+            u1 = std::max(u1, p.u);
+            v0 = std::min(v0, p.v);
+            v1 = std::max(v1, p.v);
+        }
         while (true) {
-            path[depth++] = node;
-            if (hi - lo <= kLeaf) return depth;
-            const int32_t mid = lo + (hi - lo) / 2;
-            if (at < mid) {
-                node = 2 * node + 1;
-                hi = mid;
-            } else {
-                node = 2 * node + 2;
-                lo = mid;
-            }
+            double* box = box_[node];
+            if (box[0] == u0 && box[1] == u1 && box[2] == v0 && box[3] == v1) return;
+            box[0] = u0, box[1] = u1, box[2] = v0, box[3] = v1;
+            if (node == 0) return;
+            node = (node - 1) / 2;
+            const double* l = box_[2 * node + 1];
+            const double* r = box_[2 * node + 2];
+            u0 = std::min(l[0], r[0]);
+            u1 = std::max(l[1], r[1]);
+            v0 = std::min(l[2], r[2]);
+            v1 = std::max(l[3], r[3]);
         }
     }
 
-    // The boxes on the path to place at, fitted anew to the remaining
-    // vertices but the one set aside, up to where a box stays as it was.
-    void Refit(int32_t at) {
-        int32_t path[32], lo, hi;
-        const int32_t depth = PathTo(at, path, lo, hi);
-        double fitted[4] = {kInfinity, -kInfinity, kInfinity, -kInfinity};
-        for (int32_t i = lo; i < hi; ++i) {
-            const auto& p = items_[i];
-            if (p.vertex == aside_ || p.u == kInfinity) continue;
-            fitted[0] = std::min(fitted[0], p.u);
-            fitted[1] = std::max(fitted[1], p.u);
-            fitted[2] = std::min(fitted[2], p.v);
-            fitted[3] = std::max(fitted[3], p.v);
-        }
-        for (int32_t k = depth - 1;; --k) {
-            double* box = box_[path[k]];
-            const bool same = std::memcmp(box, fitted, sizeof fitted) == 0;
-            std::memcpy(box, fitted, sizeof fitted);
-            if (same || k == 0) return;
-            const double* l = box_[2 * path[k - 1] + 1];
-            const double* r = box_[2 * path[k - 1] + 2];
-            fitted[0] = std::min(l[0], r[0]);
-            fitted[1] = std::max(l[1], r[1]);
-            fitted[2] = std::min(l[2], r[2]);
-            fitted[3] = std::max(l[3], r[3]);
+    // Takes a vertex out of the boxes; a box it lies strictly inside keeps
+    // its bounds.
+    void Exclude(int32_t vertex) {
+        const int32_t at = where_[vertex];
+        Item& p = items_[at];
+        const double* box = box_[leafOf_[at]];
+        const bool inner = p.u > box[0] && p.u < box[1] && p.v > box[2] && p.v < box[3];
+        p.u = p.v = kOut;
+        if (!inner) Refit(leafOf_[at]);
+    }
+
+    // Takes a vertex back into the boxes.
+    void Include(int32_t vertex) {
+        const int32_t at = where_[vertex];
+        Item& p = items_[at];
+        p.u = w_[vertex][0];
+        p.v = w_[vertex][1];
+        for (int32_t node = leafOf_[at];; node = (node - 1) / 2) {
+            double* box = box_[node];
+            if (p.u >= box[0] && p.u <= box[1] && p.v >= box[2] && p.v <= box[3]) return;
+            box[0] = std::min(box[0], p.u);
+            box[1] = std::max(box[1], p.u);
+            box[2] = std::min(box[2], p.v);
+            box[3] = std::max(box[3], p.v);
+            if (node == 0) return;
         }
     }
 
-    // False only when no point of the box lies in the grown ear.
+    // False only when no point of the box lies in the grown ear (an empty
+    // box lies nowhere).
     static bool Meets(const Query& q, const double* box) {
         if (box[1] < q.u0 || box[0] > q.u1 || box[3] < q.v0 || box[2] > q.v1) return false;
         for (int k = 0; k < q.sides; ++k) {
@@ -282,40 +358,44 @@ private:
     }
 
     void Build(int32_t node, int32_t lo, int32_t hi) {
+        range_[node][0] = lo;
+        range_[node][1] = hi;
         double* box = box_[node];
-        box[0] = box[2] = kInfinity;
-        box[1] = box[3] = -kInfinity;
-        for (int32_t i = lo; i < hi; ++i) {
-            const auto& p = items_[i];
-            box[0] = std::min(box[0], p.u);
-            box[1] = std::max(box[1], p.u);
-            box[2] = std::min(box[2], p.v);
-            box[3] = std::max(box[3], p.v);
+        if (hi - lo <= kLeaf) {
+            box[0] = box[2] = kInfinity;
+            box[1] = box[3] = -kInfinity;
+            for (int32_t i = lo; i < hi; ++i) {
+                const Item& p = items_[i];
+                box[0] = std::min(box[0], p.u);
+                box[1] = std::max(box[1], p.u);
+                box[2] = std::min(box[2], p.v);
+                box[3] = std::max(box[3], p.v);
+                leafOf_[i] = node;
+            }
+            return;
         }
-        left_[node] = hi - lo;
-        if (hi - lo <= kLeaf) return;
-        const int axis = box[1] - box[0] >= box[3] - box[2] ? 0 : 1;
         const int32_t mid = lo + (hi - lo) / 2;
-        if (axis == 0)
-            std::nth_element(items_ + lo, items_ + mid, items_ + hi, [](const auto& x, const auto& y) { return x.u < y.u; });
-        else
-            std::nth_element(items_ + lo, items_ + mid, items_ + hi, [](const auto& x, const auto& y) { return x.v < y.v; });
-        axis_[node] = static_cast<uint8_t>(axis);
-        split_[node] = axis == 0 ? items_[mid].u : items_[mid].v;
         Build(2 * node + 1, lo, mid);
         Build(2 * node + 2, mid, hi);
+        const double* l = box_[2 * node + 1];
+        const double* r = box_[2 * node + 2];
+        box[0] = std::min(l[0], r[0]);
+        box[1] = std::max(l[1], r[1]);
+        box[2] = std::min(l[2], r[2]);
+        box[3] = std::max(l[3], r[3]);
     }
 
-    TriangulationBuffers::TreeItem* items_;  // the vertices in tree order
+    Item* items_;  // the vertices in tree order
     int32_t* where_;
+    int32_t* leafOf_;
     double (*box_)[4];
-    int32_t* left_;
-    double* split_;
-    uint8_t* axis_;
+    int32_t (*range_)[2];
+    uint32_t* code_;  // the z-order of each place, ascending
+    uint8_t* state_;  // per vertex: a corner now, clipped
     const double (*w_)[3];
-    int32_t n_;
-    double reachU_ = 0, reachV_ = 0;  // the largest |u| and |v| of any vertex
-    int32_t aside_ = -1;              // the vertex the boxes leave out
+    double gridU_ = 0, gridV_ = 0, gridScale_ = 0;
+    double reachU_ = 0, reachV_ = 0;   // the largest |u| and |v| of any vertex
+    int32_t corners_[3] = {-1, -1, -1};  // the corners kept out of the boxes
 };
 
 // The remaining vertices in their first order, closed into a ring; first
@@ -386,7 +466,7 @@ bool TreeCanServe(const double (*w)[3], int32_t n) {
 // The ear clipping proper, on the ring; with Tree the containment test
 // asks the tree, else it scans the ring. The number of triangles.
 template <bool Tree>
-int32_t ClipEars(TriangulationBuffers& buf, Ring& ring, KdTree* tree, const uint32_t* indices, const uint32_t* values,
+int32_t ClipEars(TriangulationBuffers& buf, Ring& ring, VertexTree* tree, const uint32_t* indices, const uint32_t* values,
                  int32_t n, int winding, int32_t repeats) {
     const double (*w)[3] = buf.work;
     // The corners walk the ring as the positions a, b, c (mod n) walked the
@@ -409,7 +489,10 @@ int32_t ClipEars(TriangulationBuffers& buf, Ring& ring, KdTree* tree, const uint
             const double tri[6] = {A[0], A[1], B[0], B[1], C[0], C[1]};
             bool inside;
             if constexpr (Tree)
-                inside = tree->AnyInside(tri, a, b, c);
+                {
+                tree->SetCorners(a, b, c);
+                inside = tree->AnyInside(tri);
+            }
             else
                 inside = ScanInside(ring, indices, w, tri, a, b, c, rest, repeats);
             if (!inside) {
@@ -468,7 +551,7 @@ int32_t Triangulate(ObjectRecord* object, uint32_t* indices, uint32_t* values, i
     Ring ring(buf, n);
     int32_t count;
     if (repeats == 0 && n >= kTreeFrom && TreeCanServe(w, n)) {
-        KdTree tree(buf, w, n);
+        VertexTree tree(buf, w, n);
         count = ClipEars<true>(buf, ring, &tree, indices, values, n, winding, repeats);
     } else {
         count = ClipEars<false>(buf, ring, nullptr, indices, values, n, winding, repeats);
