@@ -9,6 +9,7 @@
 // PointInTriangle2D can accept: on larger polygons these are looked up in a
 // tree of boxes over the vertices (EarReach bounds where they can lie).
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -31,7 +32,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 struct TriangulationBuffers {
     double work[kMaxVertices][3];   // u, v, w per vertex
-    uint32_t sorted[kMaxVertices];  // scratch for counting repeats
+    uint64_t sortKeys[kMaxVertices], sortScratch[kMaxVertices];  // for counting repeats and the tree's order
     uint32_t triangles[TRIANGULATE_MAX_TRIANGLES * 3];
     uint32_t valueTriangles[TRIANGULATE_MAX_TRIANGLES * 3];
     // The ring of remaining vertices, by first position.
@@ -50,8 +51,6 @@ struct TriangulationBuffers {
     int32_t treeLeafOf[kMaxVertices];
     double treeBox[kMaxNodes][4];
     int32_t treeRange[kMaxNodes][2];
-    uint32_t treeCode[kMaxVertices];
-    uint64_t sortKeys[kMaxVertices], sortScratch[kMaxVertices];
 };
 
 TriangulationBuffers gTripleBuffers;
@@ -103,18 +102,25 @@ bool EarReach(const double* t, double& mu, double& mv) {
     return true;
 }
 
-// Sorts keys by their bytes first to last (stable, least significant
+// Sorts keys by their bytes First to Last (stable, least significant
 // first); gives the array that holds the result, keys or scratch.
-const uint64_t* RadixSort(uint64_t* keys, uint64_t* scratch, int32_t n, int first, int last) {
-    uint32_t counts[8][256] = {};
-    for (int32_t i = 0; i < n; ++i)
-        for (int k = first; k <= last; ++k) ++counts[k][keys[i] >> (8 * k) & 0xff];
-    for (int k = first; k <= last; ++k) {
+template <int First, int Last>
+const uint64_t* RadixSort(uint64_t* keys, uint64_t* scratch, int32_t n) {
+    constexpr int kPasses = Last - First + 1;
+    uint32_t counts[kPasses][256] = {};
+    for (int32_t i = 0; i < n; ++i) {
+        const uint64_t key = keys[i];
+        [&]<int... k>(std::integer_sequence<int, k...>) {
+            (++counts[k][key >> (8 * (First + k)) & 0xff], ...);
+        }(std::make_integer_sequence<int, kPasses>{});
+    }
+    for (int k = 0; k < kPasses; ++k) {
         uint32_t* count = counts[k];
-        if (count[keys[0] >> (8 * k) & 0xff] == static_cast<uint32_t>(n)) continue;  // one value: in order
+        const int shift = 8 * (First + k);
+        if (count[keys[0] >> shift & 0xff] == static_cast<uint32_t>(n)) continue;  // one value: in order
         uint32_t sum = 0;
         for (uint32_t& c : std::span(count, 256)) sum += std::exchange(c, sum);
-        for (int32_t i = 0; i < n; ++i) scratch[count[keys[i] >> (8 * k) & 0xff]++] = keys[i];
+        for (int32_t i = 0; i < n; ++i) scratch[count[keys[i] >> shift & 0xff]++] = keys[i];
         std::swap(keys, scratch);
     }
     return keys;
@@ -135,7 +141,6 @@ public:
           leafOf_(buf.treeLeafOf),
           box_(buf.treeBox),
           range_(buf.treeRange),
-          code_(buf.treeCode),
           state_(buf.treeState),
           w_(w) {
         double u0 = kInfinity, u1 = -kInfinity, v0 = kInfinity, v1 = -kInfinity;
@@ -150,17 +155,21 @@ public:
         // The z-order of the vertices on a square grid over their box (the
         // order only shapes the tree; ties keep the ring order).
         const double extent = std::max(u1 - u0, v1 - v0);
-        gridU_ = u0, gridV_ = v0;
-        gridScale_ = extent > 0 ? std::min(kGrid / extent, 0x1p900) : 0;
+        const double scale = extent > 0 ? std::min(kGrid / extent, 0x1p900) : 0;
+        const auto cell = [scale](double x, double origin) {
+            const double at = (x - origin) * scale;
+            return at > 0 ? static_cast<uint32_t>(std::min(at, kGrid)) : 0;
+        };
         uint64_t* keys = buf.sortKeys;
-        for (int32_t i = 0; i < n; ++i)
-            keys[i] = uint64_t{ZOrder(w[i][0], w[i][1])} << 32 | static_cast<uint32_t>(i);
-        const uint64_t* sorted = RadixSort(keys, buf.sortScratch, n, 4, 6);
+        for (int32_t i = 0; i < n; ++i) {
+            const uint32_t code = Spread(cell(w[i][0], u0)) | Spread(cell(w[i][1], v0)) << 1;
+            keys[i] = uint64_t{code} << 32 | static_cast<uint32_t>(i);
+        }
+        const uint64_t* sorted = RadixSort<4, 6>(keys, buf.sortScratch, n);
         for (int32_t i = 0; i < n; ++i) {
             const auto vertex = static_cast<int32_t>(sorted[i] & 0xffffffffu);
             items_[i] = {w[vertex][0], w[vertex][1], vertex};
             state_[vertex] = 0;
-            code_[i] = static_cast<uint32_t>(sorted[i] >> 32);
             where_[vertex] = i;
         }
         Build(0, 0, n);
@@ -196,24 +205,24 @@ public:
         q.u1 = std::max({t[0], t[2], t[4]}) + mu;
         q.v0 = std::min({t[1], t[3], t[5]}) - mv;
         q.v1 = std::max({t[1], t[3], t[5]}) + mv;
-        q.sides = 0;
-        AddSide(q, t, t + 2, t + 4, mu, mv);
-        AddSide(q, t + 2, t + 4, t, mu, mv);
-        AddSide(q, t + 4, t, t + 2, mu, mv);
-        // Down to the node whose middle the reach's z-order range straddles:
-        // the z-order grows with each coordinate, so every vertex within
-        // the reach has a code in that range.
-        const uint32_t z0 = ZOrder(q.u0, q.v0), z1 = ZOrder(q.u1, q.v1);
+        // Down while the reach meets only one child's box.
         int32_t node = 0;
         while (range_[node][1] - range_[node][0] > kLeaf) {
-            const int32_t mid = range_[node][0] + (range_[node][1] - range_[node][0]) / 2;
-            if (z1 < code_[mid])
-                node = 2 * node + 1;
-            else if (z0 > code_[mid - 1])
-                node = 2 * node + 2;
-            else
+            const bool left = MeetsBox(q, box_[2 * node + 1]), right = MeetsBox(q, box_[2 * node + 2]);
+            if (left != right)
+                node = left ? 2 * node + 1 : 2 * node + 2;
+            else if (left)
                 break;
+            else
+                return false;
         }
+        // The diagonal first: on a fan of ears from one corner it alone
+        // cuts off all the rest.
+        q.sides = 0;
+        AddSide(q, t + 4, t, t + 2, mu, mv);
+        if (!Meets(q, box_[node])) return false;
+        AddSide(q, t, t + 2, t + 4, mu, mv);
+        AddSide(q, t + 2, t + 4, t, mu, mv);
         if (!Meets(q, box_[node])) return false;
         int32_t stack[64];
         int32_t top = 0;
@@ -252,14 +261,6 @@ private:
         int sides;
     };
 
-    // A coordinate's cell on the grid: never decreasing with the
-    // coordinate, and the clamps keep any value (even undefined) on it.
-    uint32_t Cell(double x, double origin) const {
-        const double at = (x - origin) * gridScale_;
-        return at > 0 ? static_cast<uint32_t>(std::min(at, kGrid)) : 0;
-    }
-    uint32_t ZOrder(double u, double v) const { return Spread(Cell(u, gridU_)) | Spread(Cell(v, gridV_)) << 1; }
-
     // The side of edge p -> e that holds the third corner r: f(P) = du
     // (P.v - p.v) - dv (P.u - p.u) keeps one sign over the triangle, and
     // over the triangle grown by (mu, mv) it stays above -(|du| mv + |dv|
@@ -283,11 +284,15 @@ private:
         side.floor = -2 * (std::fabs(du) * mv + std::fabs(dv) * mu) - 2 * rounding;
     }
 
+    // The 12 bits of x on the even bits.
     static uint32_t Spread(uint32_t x) {
-        x = (x | x << 8) & 0x00ff00ffu;
-        x = (x | x << 4) & 0x0f0f0f0fu;
-        x = (x | x << 2) & 0x33333333u;
-        return (x | x << 1) & 0x55555555u;
+        static constexpr auto kSpread = [] {
+            std::array<uint32_t, 64> spread{};
+            for (uint32_t i = 0; i < 64; ++i)
+                for (int bit = 0; bit < 6; ++bit) spread[i] |= (i >> bit & 1) << (2 * bit);
+            return spread;
+        }();
+        return kSpread[x & 63] | kSpread[x >> 6 & 63] << 12;
     }
 
     // The box of a leaf's candidates, and those above it, up to where a
@@ -308,13 +313,13 @@ private:
             if (box[0] == u0 && box[1] == u1 && box[2] == v0 && box[3] == v1) return;
             box[0] = u0, box[1] = u1, box[2] = v0, box[3] = v1;
             if (node == 0) return;
+            // The parent's box: this one's and its sibling's.
+            const double* sibling = box_[node & 1 ? node + 1 : node - 1];
+            u0 = std::min(u0, sibling[0]);
+            u1 = std::max(u1, sibling[1]);
+            v0 = std::min(v0, sibling[2]);
+            v1 = std::max(v1, sibling[3]);
             node = (node - 1) / 2;
-            const double* l = box_[2 * node + 1];
-            const double* r = box_[2 * node + 2];
-            u0 = std::min(l[0], r[0]);
-            u1 = std::max(l[1], r[1]);
-            v0 = std::min(l[2], r[2]);
-            v1 = std::max(l[3], r[3]);
         }
     }
 
@@ -348,8 +353,11 @@ private:
 
     // False only when no point of the box lies in the grown ear (an empty
     // box lies nowhere).
+    static bool MeetsBox(const Query& q, const double* box) {
+        return !(box[1] < q.u0 || box[0] > q.u1 || box[3] < q.v0 || box[2] > q.v1);
+    }
     static bool Meets(const Query& q, const double* box) {
-        if (box[1] < q.u0 || box[0] > q.u1 || box[3] < q.v0 || box[2] > q.v1) return false;
+        if (!MeetsBox(q, box)) return false;
         for (int k = 0; k < q.sides; ++k) {
             const Side& s = q.side[k];
             if (s.cu * box[s.iu] + s.cv * box[s.iv] + s.c0 < s.floor) return false;
@@ -390,10 +398,8 @@ private:
     int32_t* leafOf_;
     double (*box_)[4];
     int32_t (*range_)[2];
-    uint32_t* code_;  // the z-order of each place, ascending
     uint8_t* state_;  // per vertex: a corner now, clipped
     const double (*w_)[3];
-    double gridU_ = 0, gridV_ = 0, gridScale_ = 0;
     double reachU_ = 0, reachV_ = 0;   // the largest |u| and |v| of any vertex
     int32_t corners_[3] = {-1, -1, -1};  // the corners kept out of the boxes
 };
@@ -440,7 +446,7 @@ bool ScanInside(const Ring& ring, const uint32_t* indices, const double (*w)[3],
 }
 
 // The number of distinct entries: compared pairwise when few, else sorted.
-int32_t DistinctCount(const uint32_t* indices, int32_t n, uint32_t* scratch) {
+int32_t DistinctCount(const uint32_t* indices, int32_t n, uint64_t* keys, uint64_t* scratch) {
     if (n < kTreeFrom) {
         int32_t distinct = 0;
         for (int32_t i = 0; i < n; ++i) {
@@ -450,9 +456,11 @@ int32_t DistinctCount(const uint32_t* indices, int32_t n, uint32_t* scratch) {
         }
         return distinct;
     }
-    std::copy(indices, indices + n, scratch);
-    std::sort(scratch, scratch + n);
-    return static_cast<int32_t>(std::unique(scratch, scratch + n) - scratch);
+    std::copy(indices, indices + n, keys);
+    const uint64_t* sorted = RadixSort<0, 3>(keys, scratch, n);
+    int32_t distinct = 1;
+    for (int32_t i = 1; i < n; ++i) distinct += sorted[i] != sorted[i - 1];
+    return distinct;
 }
 
 // Both coordinates finite and small enough for the tree's bounds.
@@ -541,7 +549,7 @@ int32_t Triangulate(ObjectRecord* object, uint32_t* indices, uint32_t* values, i
         return 0;
 
     // Positions whose index comes again later: n minus the distinct indices.
-    const int32_t repeats = n - DistinctCount(indices, n, buf.sorted);
+    const int32_t repeats = n - DistinctCount(indices, n, buf.sortKeys, buf.sortScratch);
 
     const int winding = ProjectForTriangulation(w, n);
     if (winding == 0) return 0;
