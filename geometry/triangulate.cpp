@@ -65,6 +65,49 @@ double AtLeastReciprocal(double x) {
     return std::bit_cast<double>((2046 - exponent) << 52);
 }
 
+// PointInTriangle2D for one triangle and many points: what depends on the
+// triangle alone is worked out once, every value is formed by the same
+// operations on the same operands, so each answer is the same.
+class EarTest {
+public:
+    explicit EarTest(const double* t) : cu_(t[4]), cv_(t[5]), upright_(t[0] - t[4] == 0) {
+        if (upright_) {
+            first_ = t[2] - t[4];   // e
+            second_ = t[1] - t[5];  // f
+            cross_ = t[3] - t[5];   // B.v - C.v
+            never_ = first_ == 0 || second_ == 0;
+        } else {
+            second_ = t[0] - t[4];  // d
+            cross_ = t[1] - t[5];   // A.v - C.v
+            other_ = t[2] - t[4];   // B.u - C.u
+            first_ = (t[3] - t[5]) * second_ - cross_ * other_;  // det
+            never_ = first_ == 0;
+        }
+    }
+
+    // No point at all is accepted.
+    bool Never() const { return never_; }
+
+    bool Accepts(const double* p) const {
+        double s, u;
+        if (upright_) {
+            u = (p[0] - cu_) / first_;
+            if (!(u >= 0 && u <= 1)) return false;
+            s = (p[1] - cv_ - cross_ * u) / second_;
+        } else {
+            u = ((p[1] - cv_) * second_ - (p[0] - cu_) * cross_) / first_;
+            if (!(u >= 0 && u <= 1)) return false;
+            s = ((p[0] - cu_) - u * other_) / second_;
+        }
+        return s >= 0 && s + u <= 1;
+    }
+
+private:
+    double cu_, cv_;
+    double first_ = 0, second_ = 0, cross_ = 0, other_ = 0;
+    bool upright_, never_ = false;
+};
+
 // Where PointInTriangle2D can accept a point: the triangle grown by mu
 // along u and mv along v. With eps = 2^-53, a = A - C, b = B - C (a.u is
 // the divisor d, b.u the e of the first branch), an accepted point has
@@ -82,24 +125,20 @@ double AtLeastReciprocal(double x) {
 // and of the tree's own tests is absorbed.
 // A quotient by |a.u| is taken as a product with a power of two no smaller
 // than 1 / |a.u|: every rounding is monotonic, so the margin can only grow.
-// False when PointInTriangle2D accepts no point at all.
-bool EarReach(const double* t, double& mu, double& mv) {
+// Only for a triangle on which PointInTriangle2D can accept a point.
+void EarReach(const double* t, double& mu, double& mv) {
     const double au = t[0] - t[4], av = t[1] - t[5], bu = t[2] - t[4], bv = t[3] - t[5];
     constexpr double kTiny = 0x1p-1040;
     if (au == 0) {
-        if (bu == 0 || av == 0) return false;
         mu = 0x1p-46 * std::fabs(bu) + kTiny;
         mv = 0x1p-46 * (std::fabs(av) + std::fabs(bv)) + kTiny;
     } else {
-        // The determinant exactly as PointInTriangle2D forms it.
-        if ((t[3] - t[5]) * au - (t[1] - t[5]) * (t[2] - t[4]) == 0) return false;
         mu = 0x1p-46 * (std::fabs(au) + std::fabs(bu)) + kTiny;
         mv = 0x1p-44 * (std::fabs(av) + std::fabs(bv)) + kTiny +
              (0x1p-44 * std::fabs(av) * std::fabs(bu) + kTiny * (1 + std::fabs(av))) * AtLeastReciprocal(au);
     }
     // An overflow (or 0 times an overflow) reaches everywhere.
     if (!(mv <= std::numeric_limits<double>::max())) mv = kInfinity;
-    return true;
 }
 
 // Sorts keys by their bytes First to Last (stable, least significant
@@ -198,8 +237,10 @@ public:
     // Does PointInTriangle2D accept any remaining vertex other than the
     // corners set last?
     [[gnu::noinline]] bool AnyInside(const double* t) const {
+        const EarTest test(t);
+        if (test.Never()) return false;
         double mu, mv;
-        if (!EarReach(t, mu, mv)) return false;
+        EarReach(t, mu, mv);
         Query q;
         q.u0 = std::min({t[0], t[2], t[4]}) - mu;
         q.u1 = std::max({t[0], t[2], t[4]}) + mu;
@@ -234,7 +275,7 @@ public:
                 for (int32_t i = lo; i < hi; ++i) {
                     const Item& p = items_[i];
                     if (!(p.u >= q.u0 && p.u <= q.u1 && p.v >= q.v0 && p.v <= q.v1)) continue;  // or out
-                    if (PointInTriangle2D(t, 3, w_[p.vertex])) return true;
+                    if (test.Accepts(w_[p.vertex])) return true;
                 }
                 continue;
             }
@@ -432,6 +473,8 @@ struct Ring {
 // rounds, each skipping entries that repeat a corner's index.
 bool ScanInside(const Ring& ring, const uint32_t* indices, const double (*w)[3], const double* t, int32_t a,
                 int32_t b, int32_t c, int32_t rest, int32_t repeats) {
+    const EarTest test(t);
+    if (test.Never()) return false;
     const uint32_t ia = indices[a], ib = indices[b], ic = indices[c];
     int32_t d = c;
     for (int32_t round = 0; round < rest; ++round) {
@@ -440,7 +483,7 @@ bool ScanInside(const Ring& ring, const uint32_t* indices, const double (*w)[3],
              ++steps)
             d = ring.next[d];
         if ((d == a || d == b || d == c) && rest > repeats) return false;
-        if (PointInTriangle2D(t, 3, w[d])) return true;
+        if (test.Accepts(w[d])) return true;
     }
     return false;
 }
@@ -541,6 +584,13 @@ int32_t ClipEars(TriangulationBuffers& buf, Ring& ring, VertexTree* tree, const 
     return count;
 }
 
+// Out of line, so that small polygons do not pay for the tree's frame.
+[[gnu::noinline]] int32_t ClipEarsWithTree(TriangulationBuffers& buf, Ring& ring, const uint32_t* indices,
+                                           const uint32_t* values, int32_t n, int winding) {
+    VertexTree tree(buf, buf.work, n);
+    return ClipEars<true>(buf, ring, &tree, indices, values, n, winding, 0);
+}
+
 // values may be NULL (no parallel list).
 int32_t Triangulate(ObjectRecord* object, uint32_t* indices, uint32_t* values, int32_t n, uint32_t** triangles,
                     uint32_t** valueTriangles, TriangulationBuffers& buf) {
@@ -558,12 +608,10 @@ int32_t Triangulate(ObjectRecord* object, uint32_t* indices, uint32_t* values, i
     // vertex other than the corners is accepted, which the tree answers.
     Ring ring(buf, n);
     int32_t count;
-    if (repeats == 0 && n >= kTreeFrom && TreeCanServe(w, n)) {
-        VertexTree tree(buf, w, n);
-        count = ClipEars<true>(buf, ring, &tree, indices, values, n, winding, repeats);
-    } else {
+    if (repeats == 0 && n >= kTreeFrom && TreeCanServe(w, n))
+        count = ClipEarsWithTree(buf, ring, indices, values, n, winding);
+    else
         count = ClipEars<false>(buf, ring, nullptr, indices, values, n, winding, repeats);
-    }
 
     // The arrays as the moves leave them: the remaining entries in order,
     // then what each clip left behind.
