@@ -158,6 +158,35 @@ protected:
         return uv;
     }
 
+    // A fan: one apex and a run of nearly collinear points, the ears all
+    // thin slivers from the apex. Some run points repeat another's
+    // coordinates, sit a few units in the last place off the line, or
+    // exactly on the segment from the apex to another (a later diagonal).
+    std::vector<UV> Fan(int n) {
+        const UV apex = {Uniform(-1, 1), Int(0, 1) ? 0.0 : Uniform(-1, 1)};
+        const double bow = Int(0, 2) == 0 ? Uniform(-1e-3, 1e-3) : 0.0;
+        std::vector<UV> uv = {apex};
+        for (int k = n - 2; k >= 0; --k) {
+            const double x = k;
+            uv.push_back({x, 1 + bow * x * (n - 2 - x)});
+        }
+        for (int i = 1; i < n; ++i) {
+            switch (Int(0, 9)) {
+            case 0: uv[i] = uv[Int(1, n - 1)]; break;
+            case 1: {
+                const UV& q = uv[Int(1, n - 1)];
+                uv[i] = {apex[0] + (q[0] - apex[0]) * 0.5, apex[1] + (q[1] - apex[1]) * 0.5};
+                break;
+            }
+            case 2:
+                for (int k = Int(1, 3); k > 0; --k) uv[i][1] = std::nextafter(uv[i][1], Int(0, 1) ? 10.0 : -10.0);
+                break;
+            default: break;
+            }
+        }
+        return uv;
+    }
+
     std::vector<UV> Scaled(std::vector<UV> uv) {
         static const double scales[] = {1e-300, 1e-160, 1e-20, 1e20, 1e150, 1e300, 4.9e-324 * 1e10};
         const double scale = scales[Int(0, 6)];
@@ -197,6 +226,17 @@ TEST_F(TriangulateDifferentialTest, SameResultsOnRandomPolygons) {
         }
         if (Int(0, 49) == 0) uv[Int(0, n - 1)][Int(0, 1)] = Int(0, 1) ? NAN : INFINITY;
         Compare(uv, indices, shape, round);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(TriangulateDifferentialTest, SameResultsOnFans) {
+    for (int round = 0; round < 20000; ++round) {
+        const int n = std::max(3, Int(0, 499) == 0 ? Int(300, TRIANGULATE_MAX_VERTICES) : Size());
+        std::vector<UV> uv = Fan(n);
+        if (Int(0, 3) == 0) uv = Scaled(uv);
+        if (Int(0, 1)) std::reverse(uv.begin(), uv.end());
+        Compare(uv, Distinct(n), "fan", round);
         if (HasFatalFailure()) return;
     }
 }
