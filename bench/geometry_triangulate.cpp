@@ -115,16 +115,16 @@ const bool kRegistered = [] {
         Pair("Triangulate/convex" + std::to_string(n), Convex(n), benchmark::kNanosecond, 15);
         Pair("Triangulate/concave" + std::to_string(n), Concave(n), benchmark::kNanosecond, 15);
     }
-    Pair("Triangulate/convex4096", Convex(4096), benchmark::kMillisecond, 5);
-    Pair("Triangulate/star4096", Star(4096), benchmark::kMillisecond, 5);
-    Pair("Triangulate/comb4096", Comb(4096), benchmark::kMillisecond, 5);
+    Pair("Triangulate/convex4096", Convex(4096), benchmark::kMillisecond, 9);
+    Pair("Triangulate/star4096", Star(4096), benchmark::kMillisecond, 9);
+    Pair("Triangulate/comb4096", Comb(4096), benchmark::kMillisecond, 9);
     benchmark::RegisterBenchmark("Triangulate/manySmall/now", [](benchmark::State& s) { RunManySmall(s, QY_PolygonTriple); })
         ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5);
+        ->Repetitions(9);
     benchmark::RegisterBenchmark("Triangulate/manySmall/before",
                                  [](benchmark::State& s) { RunManySmall(s, reference::PolygonTriple); })
         ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5);
+        ->Repetitions(9);
     return true;
 }();
 

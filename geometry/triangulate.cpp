@@ -620,8 +620,12 @@ int32_t Triangulate(ObjectRecord* object, uint32_t* indices, uint32_t* values, i
         indices[k] = indices[i];
         if (values) values[k] = values[i];
     }
-    std::copy(buf.leftIndices + k, buf.leftIndices + n, indices + k);
-    if (values) std::copy(buf.leftValues + k, buf.leftValues + n, values + k);
+    // A loop, not a library call: on the usual small polygon only one or
+    // two entries are left behind.
+    for (int32_t i = k; i < n; ++i) {
+        indices[i] = buf.leftIndices[i];
+        if (values) values[i] = buf.leftValues[i];
+    }
 
     if (triangles) *triangles = buf.triangles;
     if (valueTriangles) *valueTriangles = buf.valueTriangles;
