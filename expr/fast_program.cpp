@@ -9,6 +9,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include "expr/constants.h"
 #include "expr/eval.h"
 #include "expr/eval_support.h"
 #include "expr/hostcall.h"
@@ -97,6 +98,7 @@ struct FastCall {
     uint32_t Pos;
     uint8_t Packed;
     uint8_t Resets;       // the result's first reset comes with the call (no kCallBegin)
+    uint8_t IntNode;      // the call node is of kind INT: its result takes the walk's way into it
 };
 
 struct FastBracket {
@@ -114,6 +116,7 @@ struct FastProgram {
     uint32_t MaxDepth;    // deepest frame the walk opens, counted from the root's (0)
     uint32_t MaxWalk;     // most values the walk holds at once
     uint8_t FinalFromVar; // the root list is one variable: its whole value and type
+    uint8_t FinalFromCall; // the root list is one INT call: the call node's value and type
     uint8_t CallsHost;    // host functions or channel reads
     const FastInsn* Insns;
     const FastInsn* Entry;  // the quick checks' instructions, then Insns
@@ -165,6 +168,7 @@ constexpr uint32_t kBracket = 6;
 constexpr uint32_t kCallVar = 7;    // a call whose one argument is one variable, read here
 constexpr uint32_t kEnd = 8;        // after the last instruction
 constexpr uint32_t kPushVarOther = 9;  // a variable of another numeric type, converted
+constexpr uint32_t kAssign = 13;       // the number into the root's target variable
 // A whole computation's quick entry checks run as instructions of their
 // own before the program: two variables and two nodes each, the nodes
 // owning nothing (O) or lists holding a DOUBLE (L); see EntryChecks for
@@ -246,7 +250,10 @@ public:
         if (!List(root_, 0, exit)) return false;
         finalFromVar_ = insns_.size() == 1 && (insns_[0].Code == kPushVar || insns_[0].Code == kPushVarOther) &&
                         root_->ChildCount == 1;
-        return true;
+        finalFromCall_ = root_->ChildCount == 1 && IsCallNode(root_->Children[0]) &&
+                         root_->Children[0].Kind == QY_ARG_INT;
+        // An assignment's program calls nothing: it cannot fail once begun.
+        return !target_ || (calls_.empty() && brackets_.empty());
     }
 
     // Places the program in the room given when it fits (a zero-filled
@@ -298,9 +305,15 @@ private:
     bool List(ExprNode* list, uint32_t depth, const Exit& exit) {
         Depth(depth);
         if (!list->Children || list->ChildCount == 0) return false;
-        uint32_t local = 0;
+        uint32_t local = 0, first = 0, end = list->ChildCount;
         bool laterVariable = false;
-        for (uint32_t i = 0; i < list->ChildCount; ++i) {
+        if (list == root_ && IsAssignment(*list)) {
+            if (!Target(list->Children[0], *list)) return false;
+            first = 1;
+            end -= 1;
+            laterVariable = true;
+        }
+        for (uint32_t i = first; i < end; ++i) {
             ExprNode& n = list->Children[i];
             if (IsCallNode(n)) {
                 if (!Call(n, depth, exit)) return false;
@@ -342,6 +355,55 @@ private:
         }
         if (local != 1) return false;
         if (laterVariable) lists_.push_back(list);
+        if (first) {
+            // A value that is one variable read takes that variable's whole
+            // value area: left to the walk.
+            if (insns_.size() == 1 && insns_[0].Code != kPushConst) return false;
+            Emit(kAssign);
+            insns_.back() = targetInsn_;
+        }
+        return true;
+    }
+
+    // The root list is `variable ... =`, its one '=' last.
+    static bool IsAssignment(const ExprNode& list) {
+        uint32_t n = list.ChildCount;
+        if (n < 3 || !IsVariableNode(list.Children[0]) || list.Children[n - 1].Kind != QY_ARG_OPERATOR ||
+            list.Children[n - 1].OpCode != OP_ASSIGN)
+            return false;
+        for (uint32_t i = 1; i + 1 < n; ++i)
+            if (list.Children[i].Kind == QY_ARG_OPERATOR && list.Children[i].OpCode == OP_ASSIGN) return false;
+        return true;
+    }
+
+    // The target of the root's assignment: a numeric variable of its own
+    // (no array element, no named constant: constants are records of their
+    // own, so what is no constant now never becomes one). Its read is
+    // checked on entry like any other; the walk's read of it writes the
+    // node's result type: the value node's kind when the value is that one
+    // node, else the variable's type.
+    bool Target(ExprNode& n, const ExprNode& list) {
+        auto* v = NodePointer<Variable>(n);
+        if (!v || n.ChildCount != 0 || !IsNumericType(v->Result.Type) || IsNamedConstant(v)) return false;
+        uint32_t type = v->Result.Type;
+        if (!(ArgTypeClassOf(type) & ARG_CLASS_SCALAR)) return false;
+        FastVar ref{};
+        ref.Var = v;
+        ref.Node = &n;
+        ref.List = root_;
+        ref.Type = type;
+        ref.Read = ReadKindOf(type);
+        ref.AtStart = 1;
+        vars_.push_back(ref);
+        checks_.push_back({v, type});
+        targetInsn_ = FastInsn{};
+        targetInsn_.Code = static_cast<uint8_t>(kAssign);
+        targetInsn_.Var = v;
+        targetInsn_.Node = &n;
+        targetInsn_.Type = type;
+        targetInsn_.Type2 = list.ChildCount == 3 ? list.Children[1].Kind : type;
+        target_ = true;
+        WalkPush();  // the walk holds the target's value below the value's
         return true;
     }
 
@@ -441,11 +503,16 @@ private:
     }
 
     bool Call(ExprNode& call, uint32_t depth, const Exit& exit) {
-        if (call.Kind != QY_ARG_DOUBLE) return false;
+        // A call of kind INT only as the root's one node (a condition), its
+        // value taken from the node as the walk leaves it.
+        bool intNode = call.Kind == QY_ARG_INT && depth == 0 && root_->ChildCount == 1;
+        if (call.Kind != QY_ARG_DOUBLE && !intNode) return false;
         ExprNode& record = call.Children[0];
         if (record.Kind != QY_ARG_FUNCTION) return false;
         auto* fn = NodePointer<HostFunction>(record);
-        if (!fn || !fn->Entry || (fn->Flags & HOST_FUNCTION_SELECT) || fn->ReturnType != QY_ARG_DOUBLE) return false;
+        if (!fn || !fn->Entry || (fn->Flags & HOST_FUNCTION_SELECT) ||
+            (fn->ReturnType != QY_ARG_DOUBLE && !(intNode && fn->ReturnType == QY_ARG_INT)))
+            return false;
         uint32_t argCount = record.ChildCount;
         if (argCount > kMaxArgs || (argCount && !record.Children) || nesting_ >= kMaxCallNesting) return false;
         MustOwnNothing(&call);
@@ -496,6 +563,7 @@ private:
         c.TailStart = static_cast<uint32_t>(steps_.size());
         c.TailCount = AppendExit(&tail);
         c.Packed = (fn->Flags & HOST_FUNCTION_PACKED) ? 1 : 0;
+        c.IntNode = intNode ? 1 : 0;
         if (c.Resets && argCount == 1 && insns_.size() == beginAt + 1 && insns_.back().Code == kPushVar) {
             // The one argument is one variable: the call reads it.
             insns_.back().Code = static_cast<uint8_t>(kCallVar);
@@ -553,10 +621,11 @@ private:
     std::vector<FastStep>& steps_;
     std::vector<Shadow>& shadow_;
     uint32_t walk_ = 0, maxWalk_ = 0, maxDepth_ = 0, maxStack_ = 0, nesting_ = 0, maxNesting_ = 0;
-    bool finalFromVar_ = false;
+    bool finalFromVar_ = false, finalFromCall_ = false, target_ = false;
+    FastInsn targetInsn_{};
 
 public:
-    // Within the program's limits, and with room on an idle stack (see IdleStack).
+    // Within the program's limits, and with room on an idle stack (see RoomAbove).
     bool Fits() const {
         return maxStack_ <= kMaxStack && maxNesting_ <= kMaxCallNesting &&
                maxDepth_ < static_cast<uint32_t>(kEvalMaxFrameIndex) && maxWalk_ < static_cast<uint32_t>(kEvalStackSlots);
@@ -644,6 +713,7 @@ FastProgram* Builder::Make(Room room) {
     p->MaxDepth = maxDepth_;
     p->MaxWalk = maxWalk_;
     p->FinalFromVar = finalFromVar_ ? 1 : 0;
+    p->FinalFromCall = finalFromCall_ ? 1 : 0;
     p->CallsHost = (calls_.empty() && brackets_.empty()) ? 0 : 1;
     p->Insns = Place(at, insns);
     p->Entry = checks ? p->Insns + body : p->Insns;
@@ -738,6 +808,32 @@ HOT_INLINE void StoreRootVariable(ExprNode* root, const FastVar& ref) {
     if (root->Flags & kNodeOwns) ReleaseNodeValue(root);
     root->ResultType = ref.Type;
     std::memcpy(root->Value, ref.Var->Result.Value, sizeof root->Value);
+}
+
+// The root after its one INT call node: the value the walk pushes from the
+// node (its result type, four bytes) in a cleared slot.
+HOT_INLINE void StoreRootFromCall(ExprNode* root) {
+    const ExprNode& call = root->Children[0];
+    if (root->Flags & kNodeOwns) ReleaseNodeValue(root);
+    root->ResultType = call.ResultType;
+    std::memset(root->Value, 0, sizeof root->Value);
+    std::memcpy(root->Value, call.Value, 4);
+}
+
+// AssignVariable's way with a number (a cleared slot holding d) into a
+// numeric target holding no text.
+HOT_INLINE void AssignNumber(Variable* t, double d) {
+    if (t->Result.Flags & ARG_FLAG_DECLARED_TYPE) {
+        Arg value{};
+        value.Type = QY_ARG_DOUBLE;
+        value.NodeIndex = -1;
+        ValueSet(value.Value, d);
+        ConvertArgValue(&t->Result, &value);
+    } else {
+        t->Result.Type = QY_ARG_DOUBLE;
+        StoreDoubleValue(t->Result.Value, d);
+    }
+    t->Value = d;
 }
 
 // What the computation then does with the root's result (a number: no text
@@ -841,8 +937,10 @@ HOT_INLINE bool EntryChecks(const FastProgram& p, Variable* variable) {
 //
 // A computation called from outside any other finds its context's stack
 // empty, no frame open, at the sizes it was made with; every program has
-// the room it needs there (Fits), so nothing else of the stack is tested.
-// Any other state takes RunFastProgram's way, which tests the room.
+// the room it needs there (Fits). One inside another (a script's code line
+// inside the call that runs it) finds the frames and values of the
+// computations around it: the program runs above them when the walk would
+// have the room there too.
 
 // The ways into the program's computations: RunFastProgram's (a part of
 // a computation, on the stack as it finds it), and the whole computations'
@@ -850,8 +948,15 @@ HOT_INLINE bool EntryChecks(const FastProgram& p, Variable* variable) {
 // through ComputeExpression (context 0; 0 always).
 enum Way { kPart, kScriptDoor, kHostDoor };
 
+// The walk's room for the program above the frames and values s holds.
+HOT_INLINE bool RoomAbove(const EvalStack& s, const FastProgram& p) {
+    const int32_t depth = s.FrameIndex + static_cast<int32_t>(p.MaxDepth);
+    return s.Top >= 0 && depth < kEvalMaxFrameIndex && depth < s.FrameCapacity &&
+           s.Top + static_cast<int32_t>(p.MaxWalk) < s.Capacity;
+}
+
 template <Way W>
-HOT_INLINE EvalStack* IdleStack(uint32_t context) {
+HOT_INLINE EvalStack* IdleStack(uint32_t context, const FastProgram& p) {
     if (gReferenceWalk) [[unlikely]]
         return nullptr;
     EvalStack* s;
@@ -863,9 +968,11 @@ HOT_INLINE EvalStack* IdleStack(uint32_t context) {
         s = gEvalStacks.Stacks + context;
     }
     // The sizes are fixed when the stacks are made (CreateEvalStacks).
-    if (!s || s->Top != 0 || s->FrameIndex != -1) [[unlikely]]
+    if (!s) [[unlikely]]
         return nullptr;
-    return s;
+    if (s->Top == 0 && s->FrameIndex == -1) [[likely]]
+        return s;
+    return RoomAbove(*s, p) ? s : nullptr;
 }
 
 // What the door returns for a computation that gave r.
@@ -939,7 +1046,7 @@ HOT_INLINE void ResetResult(Arg& result) {
                                                   Variable* variable, const double* st, double* value) {
     size_t bytes = 0;
     uint32_t written = TypedValueLayout(result.Type, &bytes);
-    if (IsNumericType(written) && !(result.Flags & ARG_FLAG_OWNS_TEXT)) {
+    if (IsNumericType(written) && !(result.Flags & ARG_FLAG_OWNS_TEXT) && !c.IntNode) {
         uint8_t bytesOf[8] = {};
         std::memcpy(bytesOf, result.Value, bytes);
         *value = NumberFromValue(written, bytesOf);
@@ -984,7 +1091,7 @@ HOT_INLINE int32_t CallWithBlock(const FastProgram& p, const FastCall& c, Arg& r
     int32_t r = fn->Entry(&result, const_cast<uint8_t*>(block));
     view.Hide();
     if (r == 0) return CallFailed(p, c, result, variable, context, st);
-    if (result.Type != QY_ARG_DOUBLE || (result.Flags & ARG_FLAG_OWNS_TEXT))
+    if (result.Type != QY_ARG_DOUBLE || (result.Flags & ARG_FLAG_OWNS_TEXT) || c.IntNode)
         return OtherResult(p, c, result, variable, st, value);
     *value = ValueAs<double>(result.Value);
     TakeNumber(*c.Call, *value);
@@ -1034,14 +1141,14 @@ template <bool Host, Way W, class... Part>
     EvalStack* idle = nullptr;
     const PartRun* run = nullptr;
     if constexpr (kWhole) {
-        idle = IdleStack<W>(context);
+        idle = IdleStack<W>(context, ProgramOf(root));
         if (!idle) [[unlikely]]
             return Elsewhere<W>(variable, context);
     } else {
         run = (part, ...);
     }
     const FastProgram& p = kWhole ? ProgramOf(root) : *run->Program;
-    StackView view = kWhole ? StackView{*idle, -1, 0} : *run->View;
+    StackView view = kWhole ? StackView{*idle, idle->FrameIndex, idle->Top} : *run->View;
     // The top value stays in a register; sp[-1] holds the value below it
     // (st[0] takes the first push's empty spill).
     double st[kMaxStack + 1];
@@ -1061,11 +1168,11 @@ template <bool Host, Way W, class... Part>
 #define FAST_CONST_VAR(op) &&const_var_##op,
     static const void* const kHandlers[256] = {
         &&push_const, &&push_var, &&negate, &&logical_not, &&call_begin, &&call, &&bracket, &&call_var, &&end,
-        &&push_var_other, &&check_oo, &&check_ol, &&check_ll, &&never, &&never, FAST_NEVER4, FAST_NEVER4,
+        &&push_var_other, &&check_oo, &&check_ol, &&check_ll, &&assign, &&never, FAST_NEVER4, FAST_NEVER4,
         FAST_NEVER4, FAST_NEVER4, &&never,
         FAST_OPS(FAST_STACK) FAST_OPS(FAST_CONST) FAST_OPS(FAST_VAR) FAST_OPS(FAST_VAR_CONST) FAST_OPS(FAST_VAR_VAR)
         FAST_OPS(FAST_CONST_VAR) FAST_NEVER32};
-    static_assert(kCheckLL == 12 && kBinStack == 32 && kBinConstVar + 32 == 224);
+    static_assert(kCheckLL == 12 && kAssign == 13 && kBinStack == 32 && kBinConstVar + 32 == 224);
 #define FAST_NEXT()                   \
     do {                              \
         ++in;                         \
@@ -1076,6 +1183,17 @@ template <bool Host, Way W, class... Part>
 
     goto* kHandlers[in->Code];
 end:
+    if constexpr (Host) {
+        if (p.FinalFromCall) {
+            if constexpr (kWhole) {
+                StoreRootFromCall(root);
+                TakeRootNumber(variable, root, W == kHostDoor ? 0 : context);
+                return Returned<W>(1);
+            } else {
+                return 1;  // RunFastProgram takes the node's value
+            }
+        }
+    }
     if constexpr (kWhole) {
         return TakeDoubleResult<W>(variable, root, tos, context);
     } else {
@@ -1106,6 +1224,14 @@ push_const:
 push_var:
     *sp++ = tos;
     tos = ReadVar(*in);
+    FAST_NEXT();
+assign:
+    // The target: a text it would give up, or the variable computed, is
+    // the walk's; nothing the program did so far is seen elsewhere.
+    if ((in->Var->Result.Flags & ARG_FLAG_OWNS_TEXT) || in->Var == variable) [[unlikely]]
+        goto doubt;
+    in->Node->ResultType = in->Type2;
+    AssignNumber(in->Var, tos);
     FAST_NEXT();
 push_var_other:
     *sp++ = tos;
@@ -1159,7 +1285,8 @@ call_var:
         view.Show(in->Call->FrameOffset, in->Call->WalkTop);
         int32_t r = fn->Entry(result, block);
         view.Hide();
-        if (r == 0 || result->Type != QY_ARG_DOUBLE || (result->Flags & ARG_FLAG_OWNS_TEXT)) [[unlikely]] {
+        if (r == 0 || result->Type != QY_ARG_DOUBLE || (result->Flags & ARG_FLAG_OWNS_TEXT) || in->Call->IntNode)
+            [[unlikely]] {
             double value;
             if (!CallEnd(p, *in->Call, *result, r, variable, context, st, &value)) FAST_FAILED();
             tos = value;
@@ -1186,7 +1313,7 @@ call:
             c.Fn->Entry(&result, none);
             view.Hide();
             double value;
-            if (result.Type == QY_ARG_DOUBLE && !(result.Flags & ARG_FLAG_OWNS_TEXT)) {
+            if (result.Type == QY_ARG_DOUBLE && !(result.Flags & ARG_FLAG_OWNS_TEXT) && !c.IntNode) {
                 value = ValueAs<double>(result.Value);
                 TakeNumber(*c.Call, value);
             } else if (!OtherResult(p, c, result, variable, st, &value)) {
@@ -1260,7 +1387,7 @@ int64_t ComputeWithoutProgram(Variable* variable, ExprNode*, uint32_t context) {
 // The root list is one constant (folded or written so).
 template <Way W>
 int64_t ComputeConstant(Variable* variable, ExprNode* root, uint32_t context) {
-    if (!IdleStack<W>(context)) [[unlikely]]
+    if (!IdleStack<W>(context, ProgramOf(root))) [[unlikely]]
         return Elsewhere<W>(variable, context);
     return TakeDoubleResult<W>(variable, root, FirstInsn(ProgramOf(root)).K, context);
 }
@@ -1270,7 +1397,7 @@ template <Way W>
 int64_t ComputeVariableAlone(Variable* variable, ExprNode* root, uint32_t context) {
     const FastProgram& p = ProgramOf(root);
     const FastInsn& in = FirstInsn(p);
-    if (!IdleStack<W>(context) || !VariableReady<true>(in.Var, in.Type)) [[unlikely]]
+    if (!IdleStack<W>(context, p) || !VariableReady<true>(in.Var, in.Type)) [[unlikely]]
         return Elsewhere<W>(variable, context);
     in.Node->ResultType = in.Type;
     StoreRootVariable(root, p.Vars[0]);
@@ -1285,7 +1412,7 @@ template <Way W, uint32_t Code>
 int64_t ComputeSingle(Variable* variable, ExprNode* root, uint32_t context) {
     constexpr uint32_t kOp = Code % 32, kForm = Code - kOp;
     const FastInsn& in = FirstInsn(ProgramOf(root));
-    if (!IdleStack<W>(context) || !VariableReady<true>(in.Var, QY_ARG_DOUBLE) ||
+    if (!IdleStack<W>(context, ProgramOf(root)) || !VariableReady<true>(in.Var, QY_ARG_DOUBLE) ||
         (kForm == kBinVarVar && !VariableReady<true>(in.Var2, QY_ARG_DOUBLE)) ||
         (kForm != kBinVarConst && root->ResultType != QY_ARG_DOUBLE)) [[unlikely]]
         return Elsewhere<W>(variable, context);
@@ -1397,10 +1524,7 @@ int32_t RunFastProgram(const FastProgram& p, Variable* variable, ExprNode* root,
     if (gReferenceWalk || !gEvalStacks.Stacks || context >= gEvalStacks.Count) return -1;
     EvalStack& s = gEvalStacks.Stacks[context];
     const int32_t frameBase = s.FrameIndex, topBase = s.Top;
-    if (topBase < 0 || frameBase + static_cast<int32_t>(p.MaxDepth) >= kEvalMaxFrameIndex ||
-        frameBase + static_cast<int32_t>(p.MaxDepth) >= s.FrameCapacity ||
-        topBase + static_cast<int32_t>(p.MaxWalk) >= s.Capacity)
-        return -1;
+    if (!RoomAbove(s, p)) return -1;
     if (!EntryChecks(p, variable)) return -1;
     StackView view{s, frameBase, topBase};
     PartRun run{&p, &view, 0.0};
@@ -1409,6 +1533,8 @@ int32_t RunFastProgram(const FastProgram& p, Variable* variable, ExprNode* root,
     if (r != 1) return static_cast<int32_t>(r);
     if (p.FinalFromVar)
         StoreRootVariable(root, p.Vars[0]);
+    else if (p.FinalFromCall)
+        StoreRootFromCall(root);
     else
         StoreRootDouble(root, run.Out);
     return 1;

@@ -270,6 +270,7 @@ private:
         ValueSet(v->Result.Value, text);
     }
 
+public:
     // Renders readable text for a failure report, or the same facts as raw
     // bytes (much faster) for the comparison itself.
     struct Writer {
@@ -299,7 +300,17 @@ private:
         void Line() { Out += '\n'; }
     };
 
-    static void Node(Writer& w, const ExprNode& n) {
+    // Nodes whose value names a record (a variable, a function, an item):
+    // left out by a rendering that compares trees compiled apart.
+    static bool NamesRecord(const ExprNode& n) {
+        switch (n.Kind) {
+            case QY_ARG_GLOBAL: case QY_ARG_FUNCTION: case QY_ARG_SCRIPT: case QY_ARG_OBJECT: case QY_ARG_ARRAY:
+                return true;
+            default:
+                return false;
+        }
+    }
+    static void Node(Writer& w, const ExprNode& n, bool records = true) {
         w.Num(" {k", n.Kind);
         w.Num(" a", n.Align);
         w.Num(" f", n.Flags);
@@ -312,10 +323,10 @@ private:
         if ((n.Flags & NODE_OWNS_VALUE) && text) {
             w.Text(" ", TextOrNull(ValueAs<const char*>(n.Value)));
             w.Bytes("", n.Value + 8, 24);
-        } else {
+        } else if (records || !NamesRecord(n)) {
             w.Bytes(" ", n.Value, sizeof n.Value);
         }
-        for (uint32_t i = 0; i < n.ChildCount && n.Children; ++i) Node(w, n.Children[i]);
+        for (uint32_t i = 0; i < n.ChildCount && n.Children; ++i) Node(w, n.Children[i], records);
         w.Text("}", "");
     }
 
