@@ -1,6 +1,7 @@
 #include "expr/fast_program.h"
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -812,18 +813,33 @@ HOT_INLINE void StoreRootVariable(ExprNode* root, const FastVar& ref) {
 
 // The root after its one INT call node: the value the walk pushes from the
 // node (its result type, four bytes) in a cleared slot.
-HOT_INLINE void StoreRootFromCall(ExprNode* root) {
+// Its first word, which the variable then takes (kept in a register: the
+// root's bytes are read back by no one here).
+HOT_INLINE uint64_t StoreRootFromCall(ExprNode* root) {
     const ExprNode& call = root->Children[0];
     if (root->Flags & kNodeOwns) ReleaseNodeValue(root);
     root->ResultType = call.ResultType;
-    std::memset(root->Value, 0, sizeof root->Value);
-    std::memcpy(root->Value, call.Value, 4);
+    const uint64_t low = ValueAs<uint32_t>(call.Value);
+    StoreDoubleValue(root->Value, std::bit_cast<double>(low));
+    return low;
 }
 
 // AssignVariable's way with a number (a cleared slot holding d) into a
 // numeric target holding no text.
 HOT_INLINE void AssignNumber(Variable* t, double d) {
     if (t->Result.Flags & ARG_FLAG_DECLARED_TYPE) {
+        // ConvertArgValue's way from a DOUBLE: the declared type's bytes of
+        // the number, the rest of the value area kept.
+        if (t->Result.Type == QY_ARG_INT) {
+            ValueSet(t->Result.Value, TruncToInt32(d));
+            t->Value = d;
+            return;
+        }
+        if (t->Result.Type == QY_ARG_DOUBLE) {
+            ValueSet(t->Result.Value, d);
+            t->Value = d;
+            return;
+        }
         Arg value{};
         value.Type = QY_ARG_DOUBLE;
         value.NodeIndex = -1;
@@ -1070,6 +1086,15 @@ HOT_INLINE void ResetResult(Arg& result) {
     return 1;
 }
 
+// An INT node's call that gave a plain INT: the node converts it to its
+// kind, which keeps the node's other value bytes (it owns nothing).
+HOT_INLINE bool TookInt(const FastCall& c, const Arg& result) {
+    if (!c.IntNode || result.Type != QY_ARG_INT || (result.Flags & ARG_FLAG_OWNS_TEXT)) return false;
+    ValueSet(c.Call->Value, ValueAs<int32_t>(result.Value));
+    c.Call->ResultType = QY_ARG_INT;
+    return true;
+}
+
 // The end of a call that failed (r 0) or gave something other than a plain
 // DOUBLE. 1 with the number in *value, 0 failed.
 [[gnu::noinline, gnu::cold]] int32_t CallEnd(const FastProgram& p, const FastCall& c, Arg& result, int32_t r,
@@ -1091,6 +1116,10 @@ HOT_INLINE int32_t CallWithBlock(const FastProgram& p, const FastCall& c, Arg& r
     int32_t r = fn->Entry(&result, const_cast<uint8_t*>(block));
     view.Hide();
     if (r == 0) return CallFailed(p, c, result, variable, context, st);
+    if (TookInt(c, result)) {
+        *value = 0.0;  // the root takes the node's value at the end
+        return 1;
+    }
     if (result.Type != QY_ARG_DOUBLE || (result.Flags & ARG_FLAG_OWNS_TEXT) || c.IntNode)
         return OtherResult(p, c, result, variable, st, value);
     *value = ValueAs<double>(result.Value);
@@ -1186,8 +1215,11 @@ end:
     if constexpr (Host) {
         if (p.FinalFromCall) {
             if constexpr (kWhole) {
-                StoreRootFromCall(root);
-                TakeRootNumber(variable, root, W == kHostDoor ? 0 : context);
+                const uint64_t low = StoreRootFromCall(root);
+                if (variable->Result.Flags & ARG_FLAG_OWNS_TEXT) ReleaseResultText(variable, W == kHostDoor ? 0 : context);
+                variable->Result.Type = root->ResultType;
+                StoreDoubleValue(variable->Result.Value, std::bit_cast<double>(low));
+                variable->Value = std::bit_cast<double>(low);
                 return Returned<W>(1);
             } else {
                 return 1;  // RunFastProgram takes the node's value
@@ -1285,8 +1317,10 @@ call_var:
         view.Show(in->Call->FrameOffset, in->Call->WalkTop);
         int32_t r = fn->Entry(result, block);
         view.Hide();
-        if (r == 0 || result->Type != QY_ARG_DOUBLE || (result->Flags & ARG_FLAG_OWNS_TEXT) || in->Call->IntNode)
-            [[unlikely]] {
+        if (r != 0 && TookInt(*in->Call, *result)) {
+            // the root takes the node's value at the end
+        } else if (r == 0 || result->Type != QY_ARG_DOUBLE || (result->Flags & ARG_FLAG_OWNS_TEXT) ||
+                   in->Call->IntNode) [[unlikely]] {
             double value;
             if (!CallEnd(p, *in->Call, *result, r, variable, context, st, &value)) FAST_FAILED();
             tos = value;
@@ -1313,7 +1347,9 @@ call:
             c.Fn->Entry(&result, none);
             view.Hide();
             double value;
-            if (result.Type == QY_ARG_DOUBLE && !(result.Flags & ARG_FLAG_OWNS_TEXT) && !c.IntNode) {
+            if (TookInt(c, result)) {
+                value = 0.0;
+            } else if (result.Type == QY_ARG_DOUBLE && !(result.Flags & ARG_FLAG_OWNS_TEXT) && !c.IntNode) {
                 value = ValueAs<double>(result.Value);
                 TakeNumber(*c.Call, value);
             } else if (!OtherResult(p, c, result, variable, st, &value)) {
