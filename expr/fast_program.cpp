@@ -359,7 +359,7 @@ private:
         if (first) {
             // A value that is one variable read takes that variable's whole
             // value area: left to the walk.
-            if (insns_.size() == 1 && insns_[0].Code != kPushConst) return false;
+            if (end - first == 1 && IsVariableNode(list->Children[first])) return false;
             Emit(kAssign);
             insns_.back() = targetInsn_;
         }

@@ -1,6 +1,8 @@
 // Flat numeric programs: a compiled root whose whole tree computes with
 // numbers only (number constants, numeric variables, the numeric operators,
-// host functions taking and returning DOUBLEs, channel bracket reads) also
+// host functions taking and returning DOUBLEs, channel bracket reads; a
+// number assigned into a numeric variable as the root's last step; a root
+// that is one INT-returning call, a script's condition) also
 // carries a flat postfix program over a small double stack. It is decided
 // once per compile and gives what the walk gives, bit for bit: every value,
 // type, message, host call and tree write. What can change between

@@ -52,6 +52,12 @@ TEST_F(Differential, TableTextsAndTheExampleSession) {
         "tracepair(t, i) - 1", "max(t, [Null:xpos]) * 2", "sin(t) + cos(x) + tan(a) + abs(b)",
         "x + t + a + b + i + c + f + l + v", "a + b * x - t / 2 + (a - b) * (x + t)", "sin(x * t) + sin(a - b)",
         "tracefail(t) + tracefail(x)", "tracenone() + sin(t)", "clamp(t, a, b) + clamp(x, 0, 1)",
+        // Assignments of a number (into variables of each numeric type, one
+        // that changes type, a constant, one variable's whole value, with a
+        // call) and roots that are one INT-returning call.
+        "v = x * 2 + 1", "v = 3", "v = -2", "i = t + 1", "c = x * 3", "f = x / 3", "l = x - 1", "m = x + t",
+        "v = x", "v = -x", "v = sin(t) * 2", "_pi = 3", "bad = x + 1", "w = x + 1", "s = x + 1", "v = v + 1",
+        "if(x)", "if(x > t)", "while(i < 3)", "if(tracefail(x))", "if(trace(x) - t)", "if(m)", "if(bad)",
     };
     std::ifstream session(std::string(FILEMODE_SOURCE_DIR) + "examples/demo.session");
     ASSERT_TRUE(session.good());
