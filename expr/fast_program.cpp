@@ -100,6 +100,8 @@ struct FastCall {
     uint8_t Packed;
     uint8_t Resets;       // the result's first reset comes with the call (no kCallBegin)
     uint8_t IntNode;      // the call node is of kind INT: its result takes the walk's way into it
+    uint8_t WholeArg;     // one ARBITRARY argument, one numeric variable: passed as its whole value
+    Variable* ArgVar;     // that variable
 };
 
 struct FastBracket {
@@ -511,8 +513,10 @@ private:
         ExprNode& record = call.Children[0];
         if (record.Kind != QY_ARG_FUNCTION) return false;
         auto* fn = NodePointer<HostFunction>(record);
+        // A script's return gives back what it is handed, its type included.
+        bool returns = (fn->Flags & HOST_FUNCTION_SCRIPT_RETURN) && fn->ReturnType == QY_ARG_ARBITRARY;
         if (!fn || !fn->Entry || (fn->Flags & HOST_FUNCTION_SELECT) ||
-            (fn->ReturnType != QY_ARG_DOUBLE && !(intNode && fn->ReturnType == QY_ARG_INT)))
+            (fn->ReturnType != QY_ARG_DOUBLE && !returns && !(intNode && fn->ReturnType == QY_ARG_INT)))
             return false;
         uint32_t argCount = record.ChildCount;
         if (argCount > kMaxArgs || (argCount && !record.Children) || nesting_ >= kMaxCallNesting) return false;
@@ -529,9 +533,11 @@ private:
         size_t beginAt = insns_.size();
         if (argCount) Emit(kCallBegin, index);
         uint32_t firstArg = static_cast<uint32_t>(shadow_.size());
+        Variable* wholeArg = WholeArgument(record, fn);
+        if (returns && !wholeArg) return false;
         for (uint32_t j = 0; j < argCount; ++j) {
             ExprNode& arg = record.Children[j];
-            if (arg.Kind != QY_ARG_DOUBLE || !arg.ChildCount || (arg.Flags & NODE_CALL)) return false;
+            if ((arg.Kind != QY_ARG_DOUBLE && !wholeArg) || !arg.ChildCount || (arg.Flags & NODE_CALL)) return false;
             MustOwnNothing(&arg);
             FastStep steps[kMaxArgs + 2];
             for (uint32_t k = 0; k < j; ++k)
@@ -565,7 +571,9 @@ private:
         c.TailCount = AppendExit(&tail);
         c.Packed = (fn->Flags & HOST_FUNCTION_PACKED) ? 1 : 0;
         c.IntNode = intNode ? 1 : 0;
-        if (c.Resets && argCount == 1 && insns_.size() == beginAt + 1 && insns_.back().Code == kPushVar) {
+        c.WholeArg = wholeArg ? 1 : 0;
+        c.ArgVar = wholeArg;
+        if (c.Resets && argCount == 1 && insns_.size() == beginAt + 1 && insns_.back().Code == kPushVar && !wholeArg) {
             // The one argument is one variable: the call reads it.
             insns_.back().Code = static_cast<uint8_t>(kCallVar);
             insns_.back().Index = index;
@@ -577,6 +585,17 @@ private:
         Push(false);
         --nesting_;
         return true;
+    }
+
+    // The one ARBITRARY argument of an unpacked function when its list is
+    // one numeric variable, or NULL.
+    static Variable* WholeArgument(const ExprNode& record, const HostFunction* fn) {
+        if (record.ChildCount != 1 || (fn->Flags & HOST_FUNCTION_PACKED)) return nullptr;
+        const ExprNode& arg = record.Children[0];
+        if (arg.Kind != QY_ARG_ARBITRARY || arg.ChildCount != 1 || !arg.Children || !IsVariableNode(arg.Children[0]))
+            return nullptr;
+        auto* v = NodePointer<Variable>(arg.Children[0]);
+        return v && arg.Children[0].ChildCount == 0 && IsNumericType(v->Result.Type) ? v : nullptr;
     }
 
     bool Bracket(ExprNode& node, uint32_t depth, const Exit& exit) {
@@ -1139,6 +1158,22 @@ HOT_INLINE void ZeroArg(Arg& a) {
 #endif
 }
 
+// A whole-value argument as the walk passes it: its list takes the
+// variable's value and type, and the block the context's record of it
+// (reset by the host, then filled).
+HOT_INLINE void PassWhole(const FastCall& c, uint8_t* block, uint32_t context) {
+    ExprNode& arg = *c.Args;
+    const Arg& from = c.ArgVar->Result;
+    arg.ResultType = from.Type;
+    std::memcpy(arg.Value, from.Value, sizeof arg.Value);
+    Arg* record = &EvalContextData(context).Arbitrary[0];
+    ResetHostArg(record);
+    record->Type = arg.ResultType;
+    std::memcpy(ArgValueBytes(*record), arg.Value, kArgValueSize);
+    record->Flags = 0;
+    std::memcpy(block, &record, sizeof record);
+}
+
 // The walk resets its result record before it computes the arguments.
 HOT_INLINE void BeginCall(Arg& result) {
     ZeroArg(result);
@@ -1360,11 +1395,15 @@ call:
         }
         if (c.Resets) BeginCall(result);
         alignas(16) uint8_t block[kMaxArgs * sizeof(double)];
-        for (uint32_t j = 0; j < c.ArgCount; ++j) {
-            TakeNumber(c.Args[j], sp[j]);
-            if (c.Packed) c.Args[j].Align = 0;
+        if (c.WholeArg) {
+            PassWhole(c, block, context);
+        } else {
+            for (uint32_t j = 0; j < c.ArgCount; ++j) {
+                TakeNumber(c.Args[j], sp[j]);
+                if (c.Packed) c.Args[j].Align = 0;
+            }
+            std::memcpy(block, sp, sizeof(double) * c.ArgCount);
         }
-        std::memcpy(block, sp, sizeof(double) * c.ArgCount);
         double value;
         if (!CallWithBlock(p, c, result, block, view, variable, context, st, &value)) FAST_FAILED();
         tos = value;

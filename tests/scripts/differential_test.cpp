@@ -30,6 +30,7 @@ const char kScript[] =
     "int outside(int n) { int k = 0; int v[2] = {1, 2}; k = k + 1; v[n] = 5; k = k + 2; return(k); }\n"
     "int nested(int n) { int s = 0; int j = 0; while (n > 0) { j = n; while (j > 0) { s = s + j; j = j - 1; }\n"
     "    if (s > 100) break; n = n - 1; } return(s); }\n"
+    "int counter(int by) { static int calls = 0; calls = calls + by; return(calls); }\n"
     "double conds(double x) { double r = 0; if (x) r = 1; if (x > 2 && x < 5) r = r + 10;\n"
     "    if (!(x - 3)) r = r + 100; while (sin(x) > 2) r = r - 1; return(r); }\n";
 
@@ -103,8 +104,9 @@ TEST_F(ScriptDifferential, CallsLeaveWhatTheWalkLeaves) {
     const std::vector<std::string> calls = {
         "p.fact(10)", "p.fact(0)", "p.loop(1000)", "p.loop(-3)", "p.halves(3, 1100)", "p.halves(-0.0, 2)",
         "p.mixed(3, 2.5)", "p.mixed(0, -1e300)", "p.mixed(1, 0.1) + p.mixed(2, 0.2)", "p.copy(1.5)",
-        "p.div(4)", "p.div(0)", "p.big(1.5)", "p.big(-2.25)", "p.outside(1)", "p.outside(7)", "p.outside(1) + p.outside(9)", "p.nested(5)", "p.nested(30)",
-        "p.conds(0)", "p.conds(3)", "p.conds(4)", "p.fact(p.loop(4)) + p.halves(p.loop(2), 1)",
+        "p.div(4)", "p.div(0)", "p.big(1.5)", "p.big(-2.25)", "p.outside(1)", "p.outside(7)",
+        "p.outside(1) + p.outside(9)", "p.nested(5)", "p.nested(30)", "p.conds(0)", "p.conds(3)", "p.conds(4)",
+        "p.counter(2) + p.counter(3)", "p.fact(p.loop(4)) + p.halves(p.loop(2), 1)",
     };
     for (const std::string& text : calls) {
         SCOPED_TRACE(text);
