@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 #include <optional>
@@ -164,6 +166,27 @@ int RunLine(sim::Host& host, const std::string& raw) {
     return status;
 }
 
+// Commands such as a module read make a hundred thousand blocks on a heap
+// this process has only just started: the heap grows in large steps, keeps
+// large blocks on it and keeps its top once freed, and the fresh part is
+// mapped on large pages where the system offers them, so that filling it
+// takes a few page faults instead of thousands.
+void TuneHeap() {
+    constexpr size_t kStep = size_t{64} << 20;
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest glibc takes
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kStep * 2));
+    mallopt(M_TOP_PAD, static_cast<int>(kStep));
+    // The first growth after this takes the whole step; its range gets the advice.
+    void* probe = std::malloc(size_t{1} << 20);
+    auto* top = static_cast<char*>(sbrk(0));
+    constexpr uintptr_t kLarge = uintptr_t{2} << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(probe) + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(top) & ~(kLarge - 1);
+    // Under an allocator of its own (sanitizers) the block is not on the heap.
+    if (probe && from < to && to - from <= kStep * 2) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    std::free(probe);
+}
+
 }  // namespace
 
 // A whole number from 1 up, as the allocation counter counts.
@@ -176,6 +199,7 @@ bool ParseAllocationNumber(const char* text, int& n) {
 }
 
 int main(int argc, char** argv) {
+    TuneHeap();
     std::string app;
     int failAt = 0;
     bool countAllocations = false;
@@ -235,6 +259,7 @@ int main(int argc, char** argv) {
     for (const std::string& name : without) host.without.insert(name);
     if (hostName) sim::title::SetHostName(*hostName);
     host.echo = true;
+    host.keepOutput = false;
     host.FailAllocation(failAt);  // counted from here: start-up comes next
     sim::ModeLibrary lib;
     if (!host.LoadModeLibrary(host.ModeLibraryPath(), lib)) {

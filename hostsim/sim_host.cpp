@@ -540,7 +540,7 @@ int64_t Host::AnswerQuestion() {
 }
 
 void Host::Print(const std::string& line) {
-    output.push_back(line);
+    if (keepOutput) output.push_back(line);
     if (echo) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
@@ -548,12 +548,14 @@ void Host::Print(const std::string& line) {
 }
 
 void Host::PrintLines(const std::string& lines) {
-    output.reserve(output.size() + static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n')) + 1);
-    for (size_t at = 0; at < lines.size();) {
-        size_t end = lines.find('\n', at);
-        if (end == std::string::npos) end = lines.size();
-        output.emplace_back(lines, at, end - at);
-        at = end + 1;
+    if (keepOutput) {
+        output.reserve(output.size() + static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n')) + 1);
+        for (size_t at = 0; at < lines.size();) {
+            size_t end = lines.find('\n', at);
+            if (end == std::string::npos) end = lines.size();
+            output.emplace_back(lines, at, end - at);
+            at = end + 1;
+        }
     }
     if (echo) {
         std::fwrite(lines.data(), 1, lines.size(), stdout);

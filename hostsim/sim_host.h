@@ -202,6 +202,7 @@ public:
     std::vector<std::string> boxes;
     std::vector<std::string> status;  // status, progress and print lines
     bool echo = false;  // the program sets it: lines also go to stdout
+    bool keepOutput = true;  // the program clears it: no one reads its lines back there
     void Print(const std::string& line);
     // Prints each line of `lines` (every one ended by LF) as Print does, in
     // one write: for commands that print many lines.
