@@ -12,12 +12,38 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Digits with at most one point among them and no exponent, as "%f" writes
+// them: 15 digits or fewer make an exact integer below 2^53 over an exact
+// power of ten, so that one division rounds the text exactly as a full
+// conversion does. False (nothing set) for any other text.
+bool ReadShortDecimal(const char* p, double* value, const char** end) {
+    constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    uint64_t m = 0;
+    int digits = 0, places = 0;
+    const char* q = p;
+    for (; IsDigit(*q) && digits <= 15; ++q, ++digits) m = m * 10 + static_cast<uint64_t>(*q - '0');
+    if (*q == '.')
+        for (++q; IsDigit(*q) && digits <= 15; ++q, ++digits, ++places) m = m * 10 + static_cast<uint64_t>(*q - '0');
+    if (digits > 15 || IsDigit(*q) || *q == 'e' || *q == 'E' || *q == '.') return false;
+    *value = static_cast<double>(m) / kPowers[places];
+    *end = q;
+    return true;
+}
+
 // A decimal real number at `p` (no white space, optional sign); false when
 // there is none.
 bool ReadReal(const char* p, double* value, const char** end) {
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     if (!(IsDigit(*p) || (*p == '.' && IsDigit(p[1])))) return false;
+    double quick = 0;
+    const char* quickEnd = p;
+    if (ReadShortDecimal(p, &quick, &quickEnd)) {
+        *value = negative ? -quick : quick;
+        if (end) *end = quickEnd;
+        return true;
+    }
     const char* stop = p + std::strlen(p);
     double v = 0;
     auto [ptr, ec] = std::from_chars(p, stop, v, std::chars_format::general);
@@ -44,9 +70,12 @@ int64_t ReadDigits(const char*& p, int base, bool negative, bool* any) {
     uint64_t v = 0;
     *any = false;
     if (base == 10) {  // the common case, without the letters' tests
+        // 18 digits stay below 2^63: no saturation test for them.
+        const char* start = p;
+        for (; IsDigit(*p) && p - start < 18; ++p) v = v * 10 + static_cast<uint64_t>(*p - '0');
+        *any = p != start;
         for (; IsDigit(*p); ++p) {
             const uint64_t d = static_cast<uint64_t>(*p - '0');
-            *any = true;
             v = v > (kLimit - d) / 10 ? kLimit : v * 10 + d;
         }
     } else {

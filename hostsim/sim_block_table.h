@@ -32,12 +32,19 @@ public:
         slots_[i] = {block, size};
     }
     bool Erase(const void* block) {
+        uint64_t size;
+        return Take(block, &size);
+    }
+    // Erases the block and gives its size: one probe where Find and Erase
+    // would take two.
+    bool Take(const void* block, uint64_t* size) {
         if (slots_.empty() || !block) return false;
         size_t i = Home(block);
         while (slots_[i].key != block) {
             if (!slots_[i].key) return false;
             i = Next(i);
         }
+        *size = slots_[i].size;
         // Backward shift: later entries of the run move into the gap when
         // their home lies at or before it.
         for (size_t j = Next(i); slots_[j].key; j = Next(j)) {
@@ -74,7 +81,9 @@ private:
     size_t Next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
     void Grow() {
         std::vector<Slot> old = std::move(slots_);
-        bits_ = bits_ ? bits_ + 1 : 10;
+        // Four times larger at each step: half the rehashing of doubling
+        // while a read makes its hundred thousand blocks.
+        bits_ = bits_ ? bits_ + 2 : 10;
         slots_.assign(size_t{1} << bits_, Slot{});
         used_ = 0;
         for (const Slot& s : old)

@@ -361,13 +361,12 @@ void* Host::Alloc(uint64_t count, uint64_t size) {
 
 void Host::Free(void* block) {
     if (!block) return;
-    const uint64_t* known = blocks_.Find(block);
-    if (!known) {
+    uint64_t size = 0;
+    if (!blocks_.Take(block, &size)) {
         std::fprintf(stderr, "hostsim: HostFree of a block the host did not allocate\n");
         std::abort();
     }
-    CountBytes(0, *known);
-    blocks_.Erase(block);
+    CountBytes(0, size);
     std::free(block);
 }
 
