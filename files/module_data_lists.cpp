@@ -1,6 +1,9 @@
 // Index lists the module-data reader resolves names through, and reading
 // one block from a module file.
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include "files/module_data.h"
 #include "files/module_data_lines.h"
 #include "host/object_record.h"
@@ -121,6 +124,11 @@ int32_t ReadModuleFile(const char* path, DataFormat** record, const char* header
     if (!path || !record) return 0;
     FILE* file = std::fopen(path, "rb");
     if (!file) return 0;
+    // The file is read through to its end: a larger buffer takes it in a
+    // fraction of the system calls.
+    constexpr size_t kBuffer = size_t{64} << 10;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBuffer]);
+    if (buffer) std::setvbuf(file, buffer.get(), _IOFBF, kBuffer);
     SceneIndexLists lists;
     BuildObjectList(lists);
     int32_t limit = DataFileLength(file);
