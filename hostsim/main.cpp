@@ -2,6 +2,7 @@
 // session files and -e options, and shuts it down after the last one.
 #include <climits>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -183,7 +184,8 @@ void TuneHeap() {
     const uintptr_t from = (reinterpret_cast<uintptr_t>(probe) + kLarge - 1) & ~(kLarge - 1);
     const uintptr_t to = reinterpret_cast<uintptr_t>(top) & ~(kLarge - 1);
     // Under an allocator of its own (sanitizers) the block is not on the heap.
-    if (probe && from < to && to - from <= kStep * 2) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    if (probe && from < to && to - from <= kStep * 2)
+        (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
     std::free(probe);
 }
 

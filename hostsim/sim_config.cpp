@@ -437,7 +437,8 @@ SIM_COMMAND("module", "module show PATH [HEADER]   read a module file: each list
     int32_t rc = read(sim::StartPath(args[1]).c_str(), &record, args.size() == 3 ? args[2].c_str() : nullptr);
     std::string lines = "module " + args[1] + ": " + std::to_string(rc) + (record ? "" : " (no record)") + "\n";
     size_t entries = 0;  // room for lines of a typical length, so that the text is seldom moved
-    for (FormatEntryList* l = record ? record->Lists : nullptr; l; l = l->Next) entries += static_cast<size_t>(l->Count > 0 ? l->Count : 0) + 1;
+    for (FormatEntryList* l = record ? record->Lists : nullptr; l; l = l->Next)
+        entries += static_cast<size_t>(l->Count > 0 ? l->Count : 0) + 1;
     lines.reserve(lines.size() + entries * 40);
     for (FormatEntryList* l = record ? record->Lists : nullptr; l; l = l->Next) {
         lines += "list " + sim::config::Text(l->Name) + " " + std::to_string(l->Count) + "\n";
