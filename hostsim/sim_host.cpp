@@ -265,6 +265,7 @@ void Host::Reset() {
     SetApplicationDirectory(appDir_);
     // Blocks of an earlier host are forgotten, not freed: their owner is gone.
     blocks_.Clear();
+    small_.Clear();
     allocations_ = 0;
     liveBytes_ = peakBytes_ = 0;
     failAt_ = 0;
@@ -346,22 +347,30 @@ void Host::SetContentDirectory(std::optional<std::string> dir) {
         RemoveSymbol("dr");
 }
 
+void* Host::NewBlock(uint64_t bytes) {
+    if (SmallBlocks::kLargest && bytes <= SmallBlocks::kLargest) return small_.Alloc(bytes);
+    void* block = std::calloc(1, bytes ? bytes : 1);
+    if (block) blocks_.Put(block, bytes);
+    return block;
+}
+
 void* Host::Alloc(uint64_t count, uint64_t size) {
     ++allocations_;
     if (failAt_ > 0 && --failAt_ == 0) return nullptr;
     uint64_t bytes = count * size;
     if (size && bytes / size != count) return nullptr;
-    void* block = std::calloc(1, bytes ? bytes : 1);
-    if (block) {
-        blocks_.Put(block, bytes);
-        CountBytes(bytes, 0);
-    }
+    void* block = NewBlock(bytes);
+    if (block) CountBytes(bytes, 0);
     return block;
 }
 
 void Host::Free(void* block) {
     if (!block) return;
     uint64_t size = 0;
+    if (small_.Take(block, &size)) {
+        CountBytes(0, size);
+        return;
+    }
     if (!blocks_.Take(block, &size)) {
         std::fprintf(stderr, "hostsim: HostFree of a block the host did not allocate\n");
         std::abort();
@@ -372,14 +381,24 @@ void Host::Free(void* block) {
 
 void* Host::Realloc(void* block, uint64_t size) {
     if (!block) return Alloc(1, size);
-    const uint64_t* known = blocks_.Find(block);
-    if (!known) {
+    uint64_t old = 0;
+    const bool small = small_.Find(block, &old);
+    const uint64_t* known = small ? nullptr : blocks_.Find(block);
+    if (!small && !known) {
         std::fprintf(stderr, "hostsim: HostRealloc of a block the host did not allocate\n");
         std::abort();
     }
     ++allocations_;
     if (failAt_ > 0 && --failAt_ == 0) return nullptr;  // the block stays as it was
-    uint64_t old = *known;
+    if (small) {  // moves to a block of the new size
+        void* moved = NewBlock(size);
+        if (!moved) return nullptr;
+        std::memcpy(moved, block, old < size ? old : size);
+        small_.Take(block, &old);
+        CountBytes(size, old);
+        return moved;
+    }
+    old = *known;
     blocks_.Erase(block);
     void* grown = std::realloc(block, size ? size : 1);
     if (!grown) {

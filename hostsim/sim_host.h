@@ -67,6 +67,7 @@
 #include <vector>
 #include "host/host_interface.h"
 #include "hostsim/sim_block_table.h"
+#include "hostsim/sim_small_blocks.h"
 
 struct FunctionGroup;
 
@@ -132,13 +133,16 @@ public:
     void* Alloc(uint64_t count, uint64_t size);
     void Free(void* block);
     void* Realloc(void* block, uint64_t size);
-    size_t LiveBlocks() const { return blocks_.Size(); }
+    size_t LiveBlocks() const { return blocks_.Size() + small_.Size(); }
     // Bytes of the live blocks, and the most they came to since the last
     // ResetPeakBytes() (or Reset()).
     uint64_t LiveBytes() const { return liveBytes_; }
     uint64_t PeakBytes() const { return peakBytes_; }
     void ResetPeakBytes() { peakBytes_ = liveBytes_; }
-    bool Owns(const void* block) const { return blocks_.Find(block) != nullptr; }
+    bool Owns(const void* block) const {
+        uint64_t size;
+        return small_.Find(block, &size) || blocks_.Find(block) != nullptr;
+    }
     // Fail the n-th allocation from now (1: the next one); 0 switches it off.
     void FailAllocation(int n) { failAt_ = n; }
     uint64_t AllocationCount() const { return allocations_; }
@@ -232,7 +236,9 @@ public:
 private:
     void InstallCoreServices();
     void CountBytes(uint64_t added, uint64_t released);
-    BlockTable blocks_;
+    BlockTable blocks_;  // blocks larger than the small ones
+    SmallBlocks small_;
+    void* NewBlock(uint64_t bytes);  // zeroed, uncounted
     uint64_t allocations_ = 0;
     uint64_t liveBytes_ = 0;
     uint64_t peakBytes_ = 0;

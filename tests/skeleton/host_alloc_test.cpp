@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstring>
 #include <map>
 #include <random>
 #include <vector>
@@ -90,4 +91,89 @@ TEST(StandInHost, CountsAndChecksWithManyBlocks) {
     EXPECT_DEATH(host.iface->HostRealloc(&local, 8), "HostRealloc of a block the host did not allocate");
     for (size_t i = 1; i < blocks.size(); i += 2) host.iface->HostFree(blocks[i]);
     EXPECT_EQ(host.LiveBlocks(), 0u);
+}
+
+// Blocks of every size, small and large side by side, allocated, resized
+// and freed in a random order against a reference: each block reads back
+// what was written and zeroes what it gained, the counts agree, and only
+// live blocks' own addresses are owned (not a place inside one, not a
+// freed one, whose free or resize aborts).
+TEST(StandInHost, BlocksOfAllSizesAgreeWithAReference) {
+    sim::Host& host = sim::Host::Get();
+    host.Reset();
+    struct Live {
+        uint64_t size;
+        unsigned char fill;
+    };
+    std::map<unsigned char*, Live> live;
+    std::vector<unsigned char*> freed;
+    std::mt19937 random(104);
+    auto check = [](unsigned char* p, const Live& l) {
+        for (uint64_t i = 0; i < l.size; ++i) ASSERT_EQ(p[i], l.fill) << i;
+    };
+    auto pick = [&] {
+        auto it = live.begin();
+        std::advance(it, static_cast<long>(random() % live.size()));
+        return it;
+    };
+    auto size = [&] { return static_cast<uint64_t>(random() % 4 ? random() % 200 : random() % 5000); };
+    uint64_t bytes = 0;
+    for (int step = 0; step < 40000; ++step) {
+        const unsigned what = random() % 10;
+        if (what < 5 || live.empty()) {
+            const uint64_t n = size();
+            auto* p = static_cast<unsigned char*>(host.iface->HostAlloc(1, n));
+            ASSERT_NE(p, nullptr);
+            for (uint64_t i = 0; i < n; ++i) ASSERT_EQ(p[i], 0);
+            const auto fill = static_cast<unsigned char>(random());
+            std::memset(p, fill, n);
+            live[p] = {n, fill};
+            bytes += n;
+        } else if (what < 7) {
+            auto it = pick();
+            check(it->first, it->second);
+            const uint64_t n = size();
+            auto* p = static_cast<unsigned char*>(host.iface->HostRealloc(it->first, n));
+            ASSERT_NE(p, nullptr);
+            Live l = it->second;
+            for (uint64_t i = 0; i < n; ++i) ASSERT_EQ(p[i], i < l.size ? l.fill : 0) << i;
+            std::memset(p, l.fill, n);
+            bytes = bytes - l.size + n;
+            if (p != it->first) freed.push_back(it->first);
+            live.erase(it);
+            live[p] = {n, l.fill};
+        } else {
+            auto it = pick();
+            check(it->first, it->second);
+            host.iface->HostFree(it->first);
+            bytes -= it->second.size;
+            freed.push_back(it->first);
+            live.erase(it);
+        }
+        if (step % 4999 == 0) {
+            ASSERT_EQ(host.LiveBlocks(), live.size());
+            ASSERT_EQ(host.LiveBytes(), bytes);
+            for (const auto& [p, l] : live) {
+                ASSERT_TRUE(host.Owns(p));
+                if (l.size > 16) {
+                    ASSERT_FALSE(host.Owns(p + 16));
+                }
+            }
+            for (unsigned char* p : freed) {
+                if (!live.count(p)) {
+                    ASSERT_FALSE(host.Owns(p));
+                }
+            }
+        }
+    }
+    unsigned char* gone = nullptr;
+    for (unsigned char* p : freed)
+        if (!live.count(p)) gone = p;
+    ASSERT_NE(gone, nullptr);
+    EXPECT_DEATH(host.iface->HostFree(gone), "HostFree of a block the host did not allocate");
+    EXPECT_DEATH(host.iface->HostRealloc(gone, 8), "HostRealloc of a block the host did not allocate");
+    EXPECT_DEATH(host.iface->HostFree(live.begin()->first + 1), "HostFree of a block the host did not allocate");
+    for (const auto& [p, l] : live) host.iface->HostFree(p);
+    EXPECT_EQ(host.LiveBlocks(), 0u);
+    EXPECT_EQ(host.LiveBytes(), 0u);
 }
