@@ -266,6 +266,7 @@ void Host::Reset() {
     // Blocks of an earlier host are forgotten, not freed: their owner is gone.
     blocks_.Clear();
     small_.Clear();
+    pool_.Release();
     allocations_ = 0;
     liveBytes_ = peakBytes_ = 0;
     failAt_ = 0;
@@ -349,7 +350,8 @@ void Host::SetContentDirectory(std::optional<std::string> dir) {
 
 void* Host::NewBlock(uint64_t bytes) {
     if (SmallBlocks::kLargest && bytes <= SmallBlocks::kLargest) return small_.Alloc(bytes);
-    void* block = std::calloc(1, bytes ? bytes : 1);
+    void* block = pool_.Take(bytes);
+    if (!block) block = std::calloc(1, bytes ? bytes : 1);
     if (block) blocks_.Put(block, bytes);
     return block;
 }
@@ -376,7 +378,7 @@ void Host::Free(void* block) {
         std::abort();
     }
     CountBytes(0, size);
-    std::free(block);
+    if (!pool_.Keep(block, size)) std::free(block);
 }
 
 void* Host::Realloc(void* block, uint64_t size) {

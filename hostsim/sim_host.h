@@ -66,6 +66,7 @@
 #include <string>
 #include <vector>
 #include "host/host_interface.h"
+#include "hostsim/sim_block_pool.h"
 #include "hostsim/sim_block_table.h"
 #include "hostsim/sim_small_blocks.h"
 
@@ -239,6 +240,7 @@ private:
     BlockTable blocks_;  // blocks larger than the small ones
     SmallBlocks small_;
     void* NewBlock(uint64_t bytes);  // zeroed, uncounted
+    BlockPool pool_;  // large freed blocks kept for reuse
     uint64_t allocations_ = 0;
     uint64_t liveBytes_ = 0;
     uint64_t peakBytes_ = 0;

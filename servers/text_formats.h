@@ -85,6 +85,8 @@ inline bool FileStartsWith(const char* path, std::string_view magic) {
     if (!path || !*path) return false;
     FILE* f = std::fopen(path, "rb");
     if (!f) return false;
+    // A few bytes are read: no stream buffer to allocate.
+    std::setvbuf(f, nullptr, _IONBF, 0);
     std::string head(magic.size() + 2, '\0');
     size_t n = std::fread(head.data(), 1, head.size(), f);
     std::fclose(f);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -176,4 +177,30 @@ TEST(StandInHost, BlocksOfAllSizesAgreeWithAReference) {
     for (const auto& [p, l] : live) host.iface->HostFree(p);
     EXPECT_EQ(host.LiveBlocks(), 0u);
     EXPECT_EQ(host.LiveBytes(), 0u);
+}
+
+// Large blocks freed and handed out again come cleared to the last byte,
+// whatever was written into them, with the counts as for fresh blocks; more
+// sizes than the host keeps apart, and sizes that are no multiple of 16.
+TEST(StandInHost, ReusedLargeBlocksComeCleared) {
+    sim::Host& host = sim::Host::Get();
+    host.Reset();
+    const std::vector<uint64_t> sizes = {4096, 4100, 14896, 5000, 8191, 6000, 7000, 9000, 10000, 11000, 20000, 4097};
+    for (int round = 0; round < 3; ++round) {
+        std::vector<void*> blocks;
+        for (uint64_t size : sizes)
+            for (int k = 0; k < 3; ++k) {
+                auto* b = static_cast<unsigned char*>(host.iface->HostAlloc(1, size));
+                ASSERT_NE(b, nullptr);
+                for (uint64_t i = 0; i < size; ++i) ASSERT_EQ(b[i], 0) << "size " << size << " byte " << i;
+                std::fill(b, b + size, static_cast<unsigned char>(0xA5 + k));
+                blocks.push_back(b);
+            }
+        EXPECT_EQ(host.LiveBlocks(), sizes.size() * 3);
+        EXPECT_TRUE(host.Owns(blocks.back()));
+        for (void* b : blocks) host.iface->HostFree(b);
+        EXPECT_EQ(host.LiveBlocks(), 0u);
+        EXPECT_FALSE(host.Owns(blocks.back()));
+    }
+    EXPECT_EQ(host.AllocationCount(), sizes.size() * 9);
 }

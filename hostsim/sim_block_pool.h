@@ -1,0 +1,102 @@
+// The stand-in host's reuse of large freed blocks: a block of a size it has
+// seen freed is handed out again, cleared, before the C allocator is asked.
+// A scene's item records are large and all of one size; taking them from
+// the allocator's bins touches its lists all over the heap, which costs a
+// cache miss each once a scene outgrows the cache. Sanitizer builds keep the
+// plain allocator, so that a freed block's reuse is still caught.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include "hostsim/sim_small_blocks.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace sim {
+
+class BlockPool {
+public:
+    static constexpr bool kEnabled = !kSanitized;
+    static constexpr uint64_t kSmallest = 4096;  // smaller blocks the allocator's own caches serve well
+    static constexpr size_t kSizes = 8;          // distinct sizes kept
+
+    BlockPool() = default;
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+    ~BlockPool() { Release(); }
+
+    // A cleared block of `bytes` held back earlier, or NULL.
+    void* Take(uint64_t bytes) {
+        if (!kEnabled || bytes < kSmallest) return nullptr;
+        for (Shelf& s : shelves_)
+            if (s.size == bytes && s.next < s.blocks.size()) {
+                void* block = s.blocks[s.next++];
+                if (s.next == s.blocks.size()) {
+                    s.blocks.clear();
+                    s.next = 0;
+                }
+                Clear(static_cast<unsigned char*>(block), bytes);
+                return block;
+            }
+        return nullptr;
+    }
+    // Keeps the freed block for reuse; false when the caller frees it.
+    bool Keep(void* block, uint64_t bytes) {
+        if (!kEnabled || bytes < kSmallest) return false;
+        for (Shelf& s : shelves_)
+            if (s.size == bytes) {
+                s.blocks.push_back(block);
+                return true;
+            }
+        if (shelves_.size() < kSizes) {
+            shelves_.push_back({bytes, {block}, 0});
+            return true;
+        }
+        // Full: the size with the fewest blocks held gives way.
+        Shelf* fewest = &shelves_[0];
+        for (Shelf& s : shelves_)
+            if (s.blocks.size() - s.next < fewest->blocks.size() - fewest->next) fewest = &s;
+        Empty(*fewest);
+        fewest->size = bytes;
+        fewest->blocks.push_back(block);
+        return true;
+    }
+    void Release() {
+        for (Shelf& s : shelves_) Empty(s);
+        shelves_.clear();
+    }
+
+private:
+    // Clears the block. Its head, which the caller fills at once, is written
+    // through the cache; the rest with streaming stores, which need not read
+    // the lines first and leave the cache to what is in use: once a scene's
+    // records outgrow the cache, clearing them that way costs half the
+    // memory traffic.
+    static void Clear(unsigned char* block, uint64_t bytes) {
+        constexpr uint64_t kHead = 4096;
+        uint64_t at = bytes < kHead ? bytes : kHead;
+        std::memset(block, 0, at);
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; at + 16 <= bytes; at += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(block + at), zero);  // malloc aligns to 16
+        _mm_sfence();
+#endif
+        std::memset(block + at, 0, bytes - at);
+    }
+    struct Shelf {
+        uint64_t size;
+        std::vector<void*> blocks;  // in the order freed: taken from `next` on
+        size_t next;
+    };
+    static void Empty(Shelf& s) {
+        for (size_t i = s.next; i < s.blocks.size(); ++i) std::free(s.blocks[i]);
+        s.blocks.clear();
+        s.next = 0;
+    }
+    std::vector<Shelf> shelves_;
+};
+
+}  // namespace sim
