@@ -2,7 +2,7 @@
 // the Scene Status panel on: one item in eleven loads a small object file,
 // the others are nulls, named as a saved scene names them (Null, Null_1, ...).
 // Reports the time per item; after the runs it prints the time per item at
-// 11,000 items over that at 1,100 (flat: near 1), each the least of three
+// 11,000 items over that at 1,100 (flat: near 1), each the least of seven
 // repetitions.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -78,7 +78,7 @@ void BM_LoadScene(benchmark::State& state) {
                                                      benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LoadScene)->Arg(1100)->Arg(2200)->Arg(5500)->Arg(11000)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScene)->Arg(1100)->Arg(2200)->Arg(5500)->Arg(11000)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
 // Keeps the least time per item of each size's repetitions (the one the
 // rest of the machine disturbed least) to print the ratio after the runs.

@@ -24,6 +24,7 @@ struct SceneState {
     std::unordered_map<const ObjectRecord*, std::string> tools;
     std::unordered_map<const ObjectRecord*, std::string> drawModes;
     std::vector<std::unique_ptr<HostItem>> items;  // the host's own item records
+    std::vector<HostItem*> spare;                   // of those, the ones no record uses any more
     HostItem* lastItem = nullptr;                   // the item chain's tail, when known
     // Each record's item and each item's predecessor on the chain, so that
     // an item leaves the chain in constant time.
@@ -42,9 +43,18 @@ void* gMasterIDList = &gMasterListStorage;
 std::string Text(const char* s) { return s ? s : "(null)"; }
 std::string NameOf(const ObjectRecord* o) { return o && o->Name ? o->Name : "(none)"; }
 
+// Items of released records are used again, so that the host's items stay
+// as many as its scene has, however many scenes came and went.
 HostItem* NewItem() {
-    State().items.push_back(std::make_unique<HostItem>());
-    HostItem* item = State().items.back().get();
+    SceneState& state = State();
+    HostItem* item = nullptr;
+    if (!state.spare.empty()) {
+        item = state.spare.back();
+        state.spare.pop_back();
+    } else {
+        state.items.push_back(std::make_unique<HostItem>());
+        item = state.items.back().get();
+    }
     std::memset(item, 0, sizeof *item);
     return item;
 }
@@ -88,6 +98,7 @@ void IDMasterListItemDelete(void*, uint32_t listNumber, uint32_t index) {
     State().itemOf.erase(known);
     if (iface->CurrentItem == item) iface->CurrentItem = nullptr;
     Unchain(&iface->ItemRoot, item);
+    State().spare.push_back(item);
 }
 
 void InitQYMotion(MotionBlock* motion) {
@@ -291,6 +302,8 @@ int64_t FreeLWObjects(HostNode* root, int64_t mode) {
         for (ObjectRecord* o : Everything(first))
             if (o == iface->DefaultCamera) keep = o;
     // The items go with their records; the kept camera's item stays alone.
+    for (HostItem* item = iface->ItemRoot.Next; item; item = item->Next)
+        if (!keep || item != keep->Item) State().spare.push_back(item);
     iface->ItemRoot.Next = keep ? keep->Item : nullptr;
     if (keep && keep->Item) keep->Item->Next = nullptr;
     State().lastItem = iface->ItemRoot.Next;
@@ -424,6 +437,7 @@ SIM_PROVIDER(SceneProvider) {
     state.tools.clear();
     state.drawModes.clear();
     state.items.clear();
+    state.spare.clear();
     state.lastItem = nullptr;
     state.lastChild.clear();
     state.itemOf.clear();

@@ -1,6 +1,7 @@
 // Clear Scene with its three freeing modes, and the default scene loaded
 // after the Clear command.
 #include <sys/stat.h>
+#include <set>
 #include "fixture.h"
 #include "hostsim/sim_title.h"
 #include "mode/host_names.h"
@@ -96,6 +97,30 @@ TEST_F(ClearTest, TheThreeWaysOfClearing) {
 }
 
 // A camera that cannot be made changes no counter.
+// Scenes filled and cleared in turn, in every freeing mode: the host's item
+// chain lists exactly the scene's records, each pointing back at its item,
+// and the host uses no more items than one scene holds.
+TEST_F(ClearTest, ItemsOfClearedScenesAreUsedAgain) {
+    std::set<const HostItem*> seen;
+    const uint32_t modes[] = {CLEAR_KEEP_CAMERA, CLEAR_NO_QUESTION | CLEAR_ALL,
+                              CLEAR_NO_QUESTION | CLEAR_ALL | CLEAR_ADD_CAMERA};
+    for (int round = 0; round < 30; ++round) {
+        Fill();
+        std::vector<const ObjectRecord*> records;
+        for (auto* o = static_cast<const ObjectRecord*>(ObjectRootNode()->Next); o; o = o->Next) records.push_back(o);
+        std::vector<const ObjectRecord*> chained;
+        for (HostItem* item = H()->ItemRoot.Next; item; item = item->Next) {
+            chained.push_back(static_cast<const ObjectRecord*>(item->Data));
+            EXPECT_EQ(static_cast<const ObjectRecord*>(item->Data)->Item, item);
+            seen.insert(item);
+        }
+        ASSERT_EQ(chained, records) << "round " << round;
+        host.answers.push_back({sim::Answer::Yes});
+        ASSERT_EQ(ClearScene(modes[round % 3]), 1);
+    }
+    EXPECT_LE(seen.size(), 3u);
+}
+
 TEST_F(ClearTest, ACameraThatCannotBeMade) {
     Fill();
     // FreeLWObjects allocates nothing; the camera's record is the next block.
