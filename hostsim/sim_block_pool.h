@@ -5,6 +5,7 @@
 // cache miss each once a scene outgrows the cache. Sanitizer builds keep the
 // plain allocator, so that a freed block's reuse is still caught.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,10 @@ public:
                 void* block = s.blocks[s.next++];
                 if (s.next == s.blocks.size()) {
                     s.blocks.clear();
+                    s.next = 0;
+                } else if (s.next >= 64 && s.next * 2 >= s.blocks.size()) {
+                    // The entries taken go once they are half of the shelf.
+                    s.blocks.erase(s.blocks.begin(), s.blocks.begin() + static_cast<std::ptrdiff_t>(s.next));
                     s.next = 0;
                 }
                 Clear(static_cast<unsigned char*>(block), bytes);
