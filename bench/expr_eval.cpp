@@ -142,8 +142,8 @@ void PrintRatio(const TableReporter& r, const std::string& label, const std::str
                 const char* headA, const char* headB) {
     auto ia = r.Nanoseconds.find(a), ib = r.Nanoseconds.find(b);
     if (ia == r.Nanoseconds.end() || ib == r.Nanoseconds.end()) return;
-    std::printf("%-30s %10s %9.2f ns %10s %9.2f ns   ratio %.2f\n", label.c_str(), headA, ia->second, headB,
-                ib->second, ia->second / ib->second);
+    std::printf("%-30s %10s %7.2f ns (+%4.1f%%) %10s %7.2f ns (+%4.1f%%)   ratio %.2f\n", label.c_str(), headA,
+                ia->second, r.SpreadPercent(a), headB, ib->second, r.SpreadPercent(b), ia->second / ib->second);
 }
 
 }  // namespace
@@ -179,6 +179,7 @@ int main(int argc, char** argv) {
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
+    std::printf("\nFastest repetition of each, (+ how much slower the slowest was):\n");
     std::printf("\nCompute-only, mode against muparser (target: ratio at most 1):\n");
 #if FILEMODE_HAVE_MUPARSER
     for (const PeerText& t : kPeerTexts)
