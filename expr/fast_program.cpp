@@ -90,8 +90,7 @@ struct FastCall {
     ExprNode* Call;       // the call node (kind DOUBLE)
     ExprNode* Args;       // the argument nodes
     uint32_t ArgCount;
-    uint32_t Level;       // which result record (call nesting)
-    uint32_t ResultAt;    // that record's byte offset among the records
+    uint32_t ResultAt;    // its result record's byte offset among the context's (by FrameOffset)
     uint32_t FrameOffset; // frames the walk has open during the call
     uint32_t WalkTop;     // values the walk has on its stack then
     uint32_t TailStart;   // failure steps: zero the call node first
@@ -521,7 +520,7 @@ private:
         uint32_t argCount = record.ChildCount;
         if (argCount > kMaxArgs || (argCount && !record.Children) || nesting_ >= kMaxCallNesting) return false;
         MustOwnNothing(&call);
-        uint32_t level = nesting_++;
+        ++nesting_;
         maxNesting_ = std::max(maxNesting_, nesting_);
         // The call node's list is a frame of its own.
         Depth(depth + 1);
@@ -563,8 +562,7 @@ private:
         c.Call = &call;
         c.Args = record.Children;
         c.ArgCount = argCount;
-        c.Level = level;
-        c.ResultAt = static_cast<uint32_t>(level * sizeof(Arg));
+        c.ResultAt = static_cast<uint32_t>((depth + 2) * sizeof(Arg));
         c.FrameOffset = depth + 2;
         c.WalkTop = walk_;
         c.TailStart = static_cast<uint32_t>(steps_.size());
@@ -755,6 +753,15 @@ FastProgram* Builder::Make(Room room) {
 
 // ---- running -------------------------------------------------------------------
 
+// The host calls' result records, per context (context 1 computes on a
+// thread of its own), one for each frame a call may find open: a call
+// nested in another's arguments, or in a computation the host starts from
+// inside a call, finds more frames open than the outer one, so records in
+// use at once never meet. Zero at start, every record owns nothing between
+// its uses: a call's text result is handed on or released before the
+// program goes on.
+Arg gCallResults[kEvalContextCount][kEvalMaxFrameIndex + 4];
+
 HOT_INLINE double ReadNumber(uint8_t read, const uint8_t* v) {
     switch (read) {
         [[likely]] case kReadDouble: return ValueAs<double>(v);
@@ -899,8 +906,11 @@ struct StackView {
         Arg* slot = S.Slots + TopBase + 1;
         Arg* end = slot + walkTop;
         do {
-            slot->Type = QY_ARG_DOUBLE;
-            slot->Flags = 0;
+            // Mostly as the last computation left them: read, not written.
+            if ((slot->Type ^ QY_ARG_DOUBLE) | slot->Flags) [[unlikely]] {
+                slot->Type = QY_ARG_DOUBLE;
+                slot->Flags = 0;
+            }
         } while (++slot != end);
     }
     HOT_INLINE void Hide() {
@@ -1174,11 +1184,11 @@ HOT_INLINE void PassWhole(const FastCall& c, uint8_t* block, uint32_t context) {
     std::memcpy(block, &record, sizeof record);
 }
 
-// The walk resets its result record before it computes the arguments.
-HOT_INLINE void BeginCall(Arg& result) {
-    ZeroArg(result);
-    ResetResult(result);
-}
+// The walk resets its result record (a zeroed local) before it computes
+// the arguments. The host's reset clears a record and releases what its
+// Flags say it owns; the record it is given here owns nothing (see
+// CallResultRecords) and so needs no write of ours first.
+HOT_INLINE void BeginCall(Arg& result) { ResetResult(result); }
 
 // RunFastProgram's part of a computation: the stack as it found it shown
 // to the host, the value left in Out.
@@ -1218,7 +1228,16 @@ template <bool Host, Way W, class... Part>
     double st[kMaxStack + 1];
     double tos = 0.0;
     double* sp = st;
-    [[maybe_unused]] Arg results[Host ? kMaxCallNesting : 1];
+    // The calls' result records: the context's, from the frame the walk
+    // would have open during the call (see CallResultRecords).
+    [[maybe_unused]] uint8_t* results = nullptr;
+    if constexpr (Host) {
+        if (context >= kEvalContextCount) [[unlikely]] {
+            if constexpr (kWhole) return Elsewhere<W>(variable, context);
+            return -1;
+        }
+        results = reinterpret_cast<uint8_t*>(gCallResults[context] + (view.FrameBase + 1));
+    }
     const FastInsn* in = kWhole ? p.Entry : p.Insns;
 
 #define FAST_OPS(M) M(0) M(1) M(2) M(3) M(4) M(5) M(6) M(7) M(8) M(9) M(10) M(11) M(12) M(13) M(14) M(15) M(16) M(17) M(18) M(19) M(20) M(21) M(22) M(23) M(24) M(25) M(26) M(27) M(28) M(29) M(30) M(31)
@@ -1331,7 +1350,7 @@ logical_not:
 
 call_begin:
     if constexpr (Host) {
-        BeginCall(results[in->Call->Level]);
+        BeginCall(*reinterpret_cast<Arg*>(results + in->Call->ResultAt));
         FAST_NEXT();
     }
     goto never;
@@ -1340,7 +1359,7 @@ call_var:
         // The host's three calls here find nothing of ours in registers
         // but the instruction, the stack top and the result record.
         *sp++ = tos;
-        Arg* result = reinterpret_cast<Arg*>(reinterpret_cast<uint8_t*>(results) + in->Call->ResultAt);
+        Arg* result = reinterpret_cast<Arg*>(results + in->Call->ResultAt);
         BeginCall(*result);
         alignas(16) double block[2];
         block[0] = ReadVar(*in);
@@ -1369,7 +1388,7 @@ call_var:
 call:
     if constexpr (Host) {
         const FastCall& c = *in->Call;
-        Arg& result = results[c.Level];
+        Arg& result = *reinterpret_cast<Arg*>(results + c.ResultAt);
         *sp++ = tos;  // the arguments lie in memory, in order
         sp -= c.ArgCount;
         if (c.ArgCount == 0) {

@@ -103,10 +103,12 @@ inline int32_t TracePair(Arg* result, void* packed) {
     return 1;
 }
 
-// The argument resets the mode asks of the host, recorded in order.
+// The argument resets the mode asks of the host, recorded in order, and
+// whether the record given owns a text (whatever else it holds, the reset
+// overwrites).
 inline void (*gInitArg)(Arg*, int64_t) = nullptr;
 inline void RecordingInitArg(Arg* arg, int64_t flag) {
-    sim::Host::Get().Record("qyInitArg");
+    sim::Host::Get().Record(arg && (arg->Flags & ARG_FLAG_OWNS_TEXT) ? "qyInitArg owning" : "qyInitArg");
     if (gInitArg) gInitArg(arg, flag);
 }
 
