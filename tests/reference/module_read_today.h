@@ -3,7 +3,8 @@
 // name copied into a buffer of its own and its value text copied with
 // snprintf, each line that may end a list compared with three keywords and
 // again with three by the body loop, each entry array doubled from one
-// record. The value parsing, the list records, the custom block and the
+// record, every value and number parsed by the parsers of that time (kept in
+// module_values_today.h). The list records, the custom block and the
 // look-up lists are the mode's own (unchanged). Kept as the reference that
 // the differential tests and the benchmarks compare ReadModuleFile with.
 #pragma once
@@ -13,12 +14,11 @@
 #include "files/module_data.h"
 #include "files/module_data_entries.h"
 #include "files/module_data_lines.h"
-#include "files/module_data_numbers.h"
-#include "files/module_data_values.h"
 #include "host/arg.h"
 #include "mode/host.h"
 #include "mode/host_names.h"
 #include "tests/reference/lines_today.h"
+#include "tests/reference/module_values_today.h"
 
 namespace module_read_today {
 
@@ -52,7 +52,7 @@ inline bool SplitEntryLine(const char* line, char* name, uint32_t* type, const c
     while (IsBlank(*p)) ++p;
     if (n == 0 || !*p) return false;
     const char* codeEnd = p;
-    int64_t code = ParseLenientInt(p, &codeEnd);
+    int64_t code = module_values_today::ParseLenientInt(p, &codeEnd);
     if (code < 0 || code > static_cast<int64_t>(QY_ARG_LAST)) return false;
     const char* v = codeEnd;
     while (*v && !IsBlank(*v)) ++v;
@@ -82,7 +82,7 @@ inline bool ReadEntry(FILE* file, char* line, int32_t* position, int32_t limit, 
         ReportOutOfMemory();
         return false;
     }
-    ParseFormatEntryValue(file, line, position, limit, a, text, l);
+    module_values_today::ParseFormatEntryValue(file, line, position, limit, a, text, l);
     return true;
 }
 
@@ -169,7 +169,7 @@ inline int32_t SkipToModuleBody(FILE* file, char* line, int32_t* position, int32
             size_t n = std::strlen(line);
             const char* text = line + (n < 11 ? n : 11);
             const char* end = text;
-            int64_t v = ParseLenientInt(text, &end);
+            int64_t v = module_values_today::ParseLenientInt(text, &end);
             if (end != text && v >= 0) typed = true;
         } else if (typed) {
             return 1;
