@@ -297,6 +297,8 @@ int32_t FindShaderObjectByName(const char* name, ObjectRecord** out) {
     return 0;
 }
 
+ObjectRecord* CurrentObject() { return gHost && gHost->CurrentItem ? gHost->CurrentItem->Data : nullptr; }
+
 void SetCurrentObject(ObjectRecord* object) {
     Refresh(kRefreshBegin);
     Refresh(MakeCurrent(object) | kRefreshCurrent);

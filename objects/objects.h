@@ -61,6 +61,8 @@ int32_t FindObjectPointerList(const char* pattern, ObjectRecord** out, int32_t m
 // Effects are host items: the name is the item's Name.
 int32_t FindEffectByName(const char* name, HostItem** out);
 int32_t FindShaderObjectByName(const char* name, ObjectRecord** out);
+// The current item's record; NULL without a current item or a record.
+ObjectRecord* CurrentObject();
 void SetCurrentObject(ObjectRecord* object);
 void SelectItems(const char* pattern, int32_t additive);
 void DeselectAllItems();

@@ -152,8 +152,6 @@ void LinkInstance(ObjectRecord* item, ObjectRecord* master, ObjectRecord* keysFr
     item->SliderValues.Between = master->SliderValues.Between;
 }
 
-ObjectRecord* CurrentObject() { return gHost && gHost->CurrentItem ? gHost->CurrentItem->Data : nullptr; }
-
 // Without a current item: one item named `defaultName` at the top level.
 void AddFirstItem(const char* defaultName, Maker maker) {
     ObjectRecord* item = nullptr;

@@ -10,6 +10,7 @@
 #include "mode/host_calls.h"
 #include "mode/host_names.h"
 #include "mode/mode_globals.h"
+#include "objects/objects.h"
 #include "ui/panel.h"
 #include "ui/panel_text.h"
 
@@ -73,10 +74,6 @@ void Rule(const Area& a, int64_t y) {
     if (wpDrawColorUIFactor) wpDrawColorUIFactor(a.Colour, kRuleFactor);
     if (wpDrawLineH) wpDrawLineH(y, kLeftColumn, a.Rule);
     if (wpDrawColorUI) wpDrawColorUI(a.Colour);
-}
-
-const ObjectRecord* CurrentObject() {
-    return gHost && gHost->CurrentItem ? gHost->CurrentItem->Data : nullptr;
 }
 
 }  // namespace

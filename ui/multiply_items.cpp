@@ -186,7 +186,7 @@ int64_t ReplaceButton(void*, void*, uint64_t) { return ReplaceButtonFunction(0);
 int64_t ReplaceKeepSurfacesButton(void*, void*, uint64_t) { return ReplaceButtonFunction(1); }
 
 int64_t ReplaceButtonFunction(int32_t keepSurfaces) {
-    ObjectRecord* current = gHost && gHost->CurrentItem ? gHost->CurrentItem->Data : nullptr;
+    ObjectRecord* current = CurrentObject();
     if (!current || !fglob) return 0;
     // Each step reports its own failure.
     HostArgList* names = NewSingleArgList(QY_ARG_STRING);

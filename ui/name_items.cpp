@@ -36,8 +36,6 @@ constexpr uint64_t kRefreshBegin = 0x80000;
 constexpr uint64_t kRefreshCurrent = 0xC000;
 constexpr uint64_t kRefreshEnd = 0x20000;
 
-ObjectRecord* CurrentObject() { return gHost && gHost->CurrentItem ? gHost->CurrentItem->Data : nullptr; }
-
 void Show(int32_t slot, const char* text) {
     if (void* field = PanelControl(slot)) ControlSetText(field, text ? text : "", kTextSize);
 }
