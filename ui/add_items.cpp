@@ -62,9 +62,6 @@ int32_t ChosenType() {
     return type >= 0 && type < NEW_ITEM_TYPES ? static_cast<int32_t>(type) : -1;
 }
 
-void ShowNumber(int32_t slot, int64_t value) {
-    if (void* control = PanelControl(slot)) ControlSetNumber(control, CONTROL_VALUE, value);
-}
 void ShowText(int32_t slot, const char* text) {
     if (void* control = PanelControl(slot)) ControlSetText(control, text, ITEM_TEMPLATE_TEXT);
 }
@@ -191,9 +188,9 @@ void RefreshAddItemControls() {
     int32_t type = ChosenType();
     if (type < 0) return;
     const NewItemTemplate& t = gTemplates[type];
-    ShowNumber(PANEL_ADD_NUMBER, t.Number);
-    ShowNumber(PANEL_ADD_DIGITS, t.Digits);
-    ShowNumber(PANEL_ADD_OFFSET, t.Offset);
+    ShowControlValue(PANEL_ADD_NUMBER, t.Number);
+    ShowControlValue(PANEL_ADD_DIGITS, t.Digits);
+    ShowControlValue(PANEL_ADD_OFFSET, t.Offset);
     ShowText(PANEL_ADD_NAME, t.Name);
     ShowText(PANEL_ADD_SUFFIX, t.Suffix);
 }
@@ -240,7 +237,7 @@ int64_t AddItemsButton(void*, void*, uint64_t) {
                                  {kText.NullName, QY_ObjectNullAdd}};
     AddNamedItems(kMakers[type].Name, type, kMakers[type].Make);
     gTemplates[type].Number = 1;
-    ShowNumber(PANEL_ADD_NUMBER, 1);
+    ShowControlValue(PANEL_ADD_NUMBER, 1);
     RefreshInterface(kAfterAdd1);
     RefreshInterface(kAfterAdd2);
     return 0;

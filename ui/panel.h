@@ -73,6 +73,8 @@ int64_t ControlWidth(void* control);
 int64_t ControlHeight(void* control);
 // A control's number value (property 10; 0 when the host gives nothing).
 int64_t ControlValue(void* control);
+// Sets the number value of the control in a slot (none: nothing).
+void ShowControlValue(int32_t slot, int64_t value);
 // The outline of a sunken rectangle.
 void DrawBlockSeparator(int64_t x, int64_t y, int64_t width, int64_t height);
 

@@ -196,10 +196,6 @@ void ShowItems(int32_t slot, char** items) {
     if (void* control = PanelControl(slot)) ControlSetTexts(control, CONTROL_ITEMS, items);
 }
 
-void ShowValue(int32_t slot, int64_t value) {
-    if (void* control = PanelControl(slot)) ControlSetNumber(control, CONTROL_VALUE, value);
-}
-
 void SetBlockProperty(int32_t slot, int64_t property) {
     if (void* block = PanelControl(slot); block && qyBlockSet) qyBlockSet(property, block, 0);
 }
@@ -235,12 +231,12 @@ int64_t InterfaceCreate() {
     ShowItems(PANEL_FILE_POPUP, fglob->PopupLabels);
     ShowItems(PANEL_ADD_TYPE, const_cast<char**>(gTypeItems));
     ShowItems(PANEL_LINKED_SAVE_TYPE, const_cast<char**>(gLinkedSaveItems));
-    ShowValue(PANEL_SCENE_STATUS, fglob->DisplayScenePanel);
-    ShowValue(PANEL_LINKED_SAVE_TYPE, fglob->LinkedLWSceneSaveType);
+    ShowControlValue(PANEL_SCENE_STATUS, fglob->DisplayScenePanel);
+    ShowControlValue(PANEL_LINKED_SAVE_TYPE, fglob->LinkedLWSceneSaveType);
     // The switches show the settings they stand for from the start.
-    ShowValue(PANEL_EXACT_MATCH, fglob->ExactMatch);
-    ShowValue(PANEL_ADDITIVE, fglob->Additive);
-    ShowValue(PANEL_BASE_NAME, fglob->BaseName);
+    ShowControlValue(PANEL_EXACT_MATCH, fglob->ExactMatch);
+    ShowControlValue(PANEL_ADDITIVE, fglob->Additive);
+    ShowControlValue(PANEL_BASE_NAME, fglob->BaseName);
     for (int32_t slot : {PANEL_MULTIPLY_BLOCK, PANEL_NAME_BLOCK, PANEL_PATHS_BLOCK, PANEL_OPTIONS_BLOCK})
         SetBlockProperty(slot, BLOCK_PROPERTY_4119);
     BindHostFunctions();

@@ -24,6 +24,10 @@ int64_t ControlWidth(void* control) { return control ? ControlGetNumber(control,
 int64_t ControlHeight(void* control) { return control ? ControlGetNumber(control, CONTROL_HEIGHT) : 0; }
 int64_t ControlValue(void* control) { return control ? ControlGetNumber(control, CONTROL_VALUE) : 0; }
 
+void ShowControlValue(int32_t slot, int64_t value) {
+    if (void* control = PanelControl(slot)) ControlSetNumber(control, CONTROL_VALUE, value);
+}
+
 void DrawBlockSeparator(int64_t x, int64_t y, int64_t width, int64_t height) {
     if (!wpDrawShapeBegin || !wpDrawShapeEnd || !wpDrawLineH || !wpDrawLineV || !wpDrawColor) return;
     wpDrawShapeBegin();

@@ -87,10 +87,6 @@ void Scroll(int32_t by) {
     RefreshSearchPathRows();
 }
 
-void ShowSwitch(int32_t slot, int64_t value) {
-    if (void* control = PanelControl(slot)) ControlSetNumber(control, CONTROL_VALUE, value);
-}
-
 uint32_t SwitchValue(void* control) { return ControlValue(control) ? 1 : 0; }
 
 int64_t StoreSwitch(void* control, uint32_t ModeGlobals::*setting) {
@@ -178,15 +174,15 @@ int64_t AddSearchPathButton(void*, void*, uint64_t) {
 int64_t OptionsBlockEvent(void*, void*, uint64_t event) {
     if (event != BLOCK_EVENT_DRAW || !fglob) return 0;
     const ModeGlobals& g = *fglob;
-    ShowSwitch(PANEL_SCENE_STATUS, g.DisplayScenePanel);
-    ShowSwitch(PANEL_FILTER_LWS, g.NameFilterLWS);
-    ShowSwitch(PANEL_FILTER_QYS, g.NameFilterQYS);
-    ShowSwitch(PANEL_NAME_FILTER, g.ItemNameFilter);
-    ShowSwitch(PANEL_LINKED_MOTION_QUERY, g.LinkedMotionQuery);
-    ShowSwitch(PANEL_ABSOLUTE_PATHS, g.UseAbsolutePaths);
-    ShowSwitch(PANEL_AUTO_PROJECT_SCAN, g.AutoProjectScan);
-    ShowSwitch(PANEL_PROJECT_QUERY, g.ProjectQuery);
-    ShowSwitch(PANEL_IMAGE_SAVE, g.ProjectImageSave);
+    ShowControlValue(PANEL_SCENE_STATUS, g.DisplayScenePanel);
+    ShowControlValue(PANEL_FILTER_LWS, g.NameFilterLWS);
+    ShowControlValue(PANEL_FILTER_QYS, g.NameFilterQYS);
+    ShowControlValue(PANEL_NAME_FILTER, g.ItemNameFilter);
+    ShowControlValue(PANEL_LINKED_MOTION_QUERY, g.LinkedMotionQuery);
+    ShowControlValue(PANEL_ABSOLUTE_PATHS, g.UseAbsolutePaths);
+    ShowControlValue(PANEL_AUTO_PROJECT_SCAN, g.AutoProjectScan);
+    ShowControlValue(PANEL_PROJECT_QUERY, g.ProjectQuery);
+    ShowControlValue(PANEL_IMAGE_SAVE, g.ProjectImageSave);
     return 0;
 }
 
@@ -235,7 +231,7 @@ int64_t UseAbsolutePathsBoolean(void*, void*, uint64_t) {
     if (gHost->ObjectCount != 0 && fglob->ConvertAbsPath == 0 &&
         !ConfirmMessage(CONFIRM_QUESTION, 7, kText.Loaded1, kText.Blank, kText.Loaded3, kText.Loaded4, kText.Blank,
                         kText.Loaded6, kText.Loaded7)) {
-        ShowSwitch(PANEL_ABSOLUTE_PATHS, fglob->UseAbsolutePaths);
+        ShowControlValue(PANEL_ABSOLUTE_PATHS, fglob->UseAbsolutePaths);
         return 0;
     }
     fglob->UseAbsolutePaths = value;
@@ -248,7 +244,7 @@ int64_t UseAbsolutePathsBoolean(void*, void*, uint64_t) {
         fglob->AbsolutePathsNotify = 1;
     } else {
         fglob->UseAbsolutePaths = 0;
-        ShowSwitch(PANEL_ABSOLUTE_PATHS, 0);
+        ShowControlValue(PANEL_ABSOLUTE_PATHS, 0);
     }
     return 0;
 }
@@ -260,7 +256,7 @@ int64_t ItemNameFilterBoolean(void*, void*, uint64_t) {
         const bool off = ConfirmMessage(CONFIRM_QUESTION, 8, kText.Filter1, kText.Filter2, kText.Filter3, kText.Filter4,
                                         kText.Filter5, kText.Filter6, kText.Filter7, kText.Filter8) != 0;
         fglob->ItemNameFilter = off ? 0 : 1;
-        ShowSwitch(PANEL_NAME_FILTER, fglob->ItemNameFilter);
+        ShowControlValue(PANEL_NAME_FILTER, fglob->ItemNameFilter);
     } else {
         fglob->ItemNameFilter = 1;
     }
@@ -271,5 +267,5 @@ int64_t ItemNameFilterBoolean(void*, void*, uint64_t) {
 }
 
 void SetProjectImageSave() {
-    if (fglob) ShowSwitch(PANEL_IMAGE_SAVE, fglob->ProjectImageSave);
+    if (fglob) ShowControlValue(PANEL_IMAGE_SAVE, fglob->ProjectImageSave);
 }
