@@ -151,3 +151,10 @@ int64_t BaseNameBoolean(void* control, void*, uint64_t) {
     if (fglob) StoreSwitch(control, fglob->BaseName);
     return 0;
 }
+
+int64_t NameItemsBlockEvent(void*, void*, uint64_t event) {
+    void* field = PanelControl(PANEL_RENAME);
+    if (event != BLOCK_EVENT_DRAW || !field) return 0;
+    DrawBlockSeparator(ControlLeft(field) - 15, ControlTop(field) + ControlHeight(field) + 4, 190, 2);
+    return 0;
+}

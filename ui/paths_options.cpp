@@ -186,13 +186,6 @@ int64_t OptionsBlockEvent(void*, void*, uint64_t event) {
     return 0;
 }
 
-int64_t NameItemsBlockEvent(void*, void*, uint64_t event) {
-    void* field = PanelControl(PANEL_RENAME);
-    if (event != BLOCK_EVENT_DRAW || !field) return 0;
-    DrawBlockSeparator(ControlLeft(field) - 15, ControlTop(field) + ControlHeight(field) + 4, 190, 2);
-    return 0;
-}
-
 int64_t AutoProjectScanBoolean(void* c, void*, uint64_t) { return StoreSwitch(c, &ModeGlobals::AutoProjectScan); }
 int64_t ProjectQueryBoolean(void* c, void*, uint64_t) { return StoreSwitch(c, &ModeGlobals::ProjectQuery); }
 int64_t ProjectImageSaveBoolean(void* c, void*, uint64_t) { return StoreSwitch(c, &ModeGlobals::ProjectImageSave); }
