@@ -313,16 +313,11 @@ bool RecreateModePanel() {
     return host.mode->InterfaceCreate() != 0;
 }
 
-int ResizeModePanel(int64_t width) {
-    int events = 0;
-    if (!S().mode) return 0;
+void ResizeModePanel(int64_t width) {
+    if (!S().mode) return;
     for (Block* b : S().mode->blocks) b->width = width;
     for (Block* b : S().mode->blocks)
-        if (b->callback) {
-            b->callback(&b->head, nullptr, BLOCK_EVENT_RESIZE);
-            ++events;
-        }
-    return events;
+        if (b->callback) b->callback(&b->head, nullptr, BLOCK_EVENT_RESIZE);
 }
 
 }  // namespace sim::panels

@@ -41,8 +41,8 @@ std::vector<std::string> DescribeModePanel();
 // callback: true when it answered 1.
 bool RecreateModePanel();
 // Every block of the side panel that wide, then event 0x20000 to each
-// block with a callback; how many heard it.
-int ResizeModePanel(int64_t width);
+// block with a callback.
+void ResizeModePanel(int64_t width);
 // Event 2 to every block of the side panel with a callback, in order: the
 // drawing calls they made, as `draw` prints them.
 std::vector<std::string> DrawModePanel();
