@@ -1,5 +1,5 @@
 // The Name Items block: renaming the current item, selecting items by name,
-// renaming many at once, and the three switches.
+// renaming many at once, the three switches and the block's separator.
 #include <cstdio>
 #include <cstring>
 #include "mode/host.h"
