@@ -27,10 +27,8 @@ constexpr struct {
     const char* CameraName = "Camera";
     const char* InstanceSuffix = "_INSTANCE";
     const char* Joined = "%s%s";
-    const char* Quoted = "'%s'";
     const char* InstanceDrawMode = "SmoothWire";
     const char* CameraDrawMode = "Smooth";
-    const char* UseInstead = "Would you like to use:";
     const char* NoSpacesName = "Spaces may not be used when naming items.";
     const char* AsItemName = "as the item name instead?";
     const char* NoSpacesSuffix = "Spaces may not be used when naming Null objects.";
@@ -73,15 +71,6 @@ void StoreText(char* field, const char* text) {
     field[n] = '\0';
 }
 
-// Asks whether the corrected text may be used instead.
-bool OfferCorrected(const char* corrected, bool suffix) {
-    if (fglob && fglob->ItemNameFilter == 1) return ConfirmLegalName(corrected);
-    char quoted[kNameSize + 2];
-    std::snprintf(quoted, sizeof quoted, kText.Quoted, corrected);
-    return ConfirmMessage(CONFIRM_QUESTION, 4, suffix ? kText.NoSpacesSuffix : kText.NoSpacesName, kText.UseInstead,
-                          quoted, suffix ? kText.AsNullName : kText.AsItemName) != 0;
-}
-
 // The name or suffix field: its text filtered, asked about when that
 // changed it, then stored in the chosen type's template.
 void CheckTemplateText(void* control, bool suffix) {
@@ -91,7 +80,8 @@ void CheckTemplateText(void* control, bool suffix) {
     char text[kNameSize];
     ControlGetText(control, text, sizeof text);
     char* field = suffix ? t.Suffix : t.Name;
-    if (!FilterItemName(text) || OfferCorrected(text, suffix))
+    if (!FilterItemName(text) || (suffix ? ConfirmCorrectedName(text, kText.NoSpacesSuffix, kText.AsNullName)
+                                         : ConfirmCorrectedName(text, kText.NoSpacesName, kText.AsItemName)))
         StoreText(field, text);
     else
         StoreText(field, suffix ? "" : kText.DefaultNames[type]);

@@ -37,3 +37,10 @@ bool ConfirmLegalName(const char* corrected) {
     return ConfirmMessage(CONFIRM_QUESTION, 7, kText.Legal1, kText.Legal2, kText.Legal3, kText.Blank,
                           kText.UseInstead, quoted, kText.AsName) != 0;
 }
+
+bool ConfirmCorrectedName(const char* corrected, const char* noSpaces, const char* asName) {
+    if (fglob && fglob->ItemNameFilter == 1) return ConfirmLegalName(corrected);
+    char quoted[kTextBufferSize + 2];
+    std::snprintf(quoted, sizeof quoted, kText.Quoted, corrected ? corrected : "");
+    return ConfirmMessage(CONFIRM_QUESTION, 4, noSpaces, kText.UseInstead, quoted, asName) != 0;
+}

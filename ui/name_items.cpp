@@ -18,7 +18,6 @@ constexpr struct {
     const char* NoName = "List items MUST have a name!";
     const char* Quoted = "'%s'";
     const char* Blank = " ";
-    const char* UseInstead = "Would you like to use:";
     const char* NoSpaces = "Spaces may not be used in the new name.";
     const char* AsNewName = "as the new name instead?";
     const char* Duplicate1 = "Duplicate names may not be used for";
@@ -44,11 +43,7 @@ void Quote(char* out, size_t size, const char* text) { std::snprintf(out, size, 
 
 // Filtered in place; when that changed it, the user is asked.
 bool AcceptFiltered(char* text) {
-    if (!FilterItemName(text)) return true;
-    if (fglob && fglob->ItemNameFilter == 1) return ConfirmLegalName(text);
-    char quoted[kTextSize + 2];
-    Quote(quoted, sizeof quoted, text);
-    return ConfirmMessage(CONFIRM_QUESTION, 4, kText.NoSpaces, kText.UseInstead, quoted, kText.AsNewName) != 0;
+    return !FilterItemName(text) || ConfirmCorrectedName(text, kText.NoSpaces, kText.AsNewName);
 }
 
 // Unique against every name in use (the item's own included); a changed
