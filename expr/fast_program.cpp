@@ -1124,14 +1124,6 @@ HOT_INLINE bool TookInt(const FastCall& c, const Arg& result) {
     return true;
 }
 
-// The end of a call that failed (r 0) or gave something other than a plain
-// DOUBLE. 1 with the number in *value, 0 failed.
-[[gnu::noinline, gnu::cold]] int32_t CallEnd(const FastProgram& p, const FastCall& c, Arg& result, int32_t r,
-                                              Variable* variable, uint32_t context, const double* st, double* value) {
-    if (r == 0) return CallFailed(p, c, result, variable, context, st);
-    return OtherResult(p, c, result, variable, st, value);
-}
-
 // The call itself, its arguments in their nodes and in the block: the
 // second reset, the function with the walk's stack shown, and its result
 // into the call node. 1 with the number in *value, 0 failed.
@@ -1356,32 +1348,18 @@ call_begin:
     goto never;
 call_var:
     if constexpr (Host) {
-        // The host's three calls here find nothing of ours in registers
-        // but the instruction, the stack top and the result record.
         *sp++ = tos;
-        Arg* result = reinterpret_cast<Arg*>(results + in->Call->ResultAt);
-        BeginCall(*result);
+        const FastCall& c = *in->Call;
+        Arg& result = *reinterpret_cast<Arg*>(results + c.ResultAt);
+        BeginCall(result);
         alignas(16) double block[2];
         block[0] = ReadVar(*in);
-        TakeNumber(*in->Call->Args, block[0]);
-        if (in->Call->Packed) in->Call->Args->Align = 0;
-        ResetResult(*result);
-        HostFunction* fn = in->Call->Fn;
-        result->Type = fn->ReturnType;
-        view.Show(in->Call->FrameOffset, in->Call->WalkTop);
-        int32_t r = fn->Entry(result, block);
-        view.Hide();
-        if (r != 0 && TookInt(*in->Call, *result)) {
-            // the root takes the node's value at the end
-        } else if (r == 0 || result->Type != QY_ARG_DOUBLE || (result->Flags & ARG_FLAG_OWNS_TEXT) ||
-                   in->Call->IntNode) [[unlikely]] {
-            double value;
-            if (!CallEnd(p, *in->Call, *result, r, variable, context, st, &value)) FAST_FAILED();
-            tos = value;
-        } else {
-            tos = ValueAs<double>(result->Value);
-            TakeNumber(*in->Call->Call, tos);
-        }
+        TakeNumber(*c.Args, block[0]);
+        if (c.Packed) c.Args->Align = 0;
+        double value;
+        if (!CallWithBlock(p, c, result, reinterpret_cast<const uint8_t*>(block), view, variable, context, st, &value))
+            FAST_FAILED();
+        tos = value;
         FAST_NEXT();
     }
     goto never;
@@ -1510,23 +1488,8 @@ int64_t ComputeSingle(Variable* variable, ExprNode* root, uint32_t context) {
         (kForm == kBinVarVar && !VariableReady<true>(in.Var2, QY_ARG_DOUBLE)) ||
         (kForm != kBinVarConst && root->ResultType != QY_ARG_DOUBLE)) [[unlikely]]
         return Elsewhere<W>(variable, context);
-    double l, r;
-    if constexpr (kForm == kBinConstVar) {
-        l = in.K;
-    } else {
-        in.Node->ResultType = QY_ARG_DOUBLE;
-        l = ValueAs<double>(in.Var->Result.Value);
-    }
-    if constexpr (kForm == kBinVarConst) {
-        r = in.K;
-    } else if constexpr (kForm == kBinConstVar) {
-        in.Node->ResultType = QY_ARG_DOUBLE;
-        r = ValueAs<double>(in.Var->Result.Value);
-    } else {
-        in.Node2->ResultType = QY_ARG_DOUBLE;
-        r = ValueAs<double>(in.Var2->Result.Value);
-    }
-    return TakeDoubleResult<W>(variable, root, Bin<kOp>(l, r), context);
+    // SingleShape made the reads DOUBLE: the node types written are that.
+    return TakeDoubleResult<W>(variable, root, Fused<kForm, kOp>(in), context);
 }
 
 // The two doors' computations of a program.
