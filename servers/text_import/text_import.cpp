@@ -250,9 +250,6 @@ bool NameRecords(const SceneServices& x, std::vector<ObjectRecord*>& records, co
     return true;
 }
 
-// The whole file is read and checked first; then the items are made, named
-// and linked: children under their parents, the top level where the mode's
-// placement says. Nothing is linked when anything fails.
 // Each image the scene names, found through the mode's search and handed to
 // the host's image loader.
 void LoadImages(const SceneServices& x, const std::vector<std::string>& images, SceneLoad& load) {
@@ -264,6 +261,9 @@ void LoadImages(const SceneServices& x, const std::vector<std::string>& images, 
     }
 }
 
+// The whole file is read and checked first; then the items are made, named
+// and linked: children under their parents, the top level where the mode's
+// placement says. Nothing is linked when anything fails.
 int32_t LoadScene(const char* path, uint32_t flags, LoadHistory* history, int64_t, int64_t) {
     std::vector<textformats::SceneItem> items;
     std::vector<std::string> images;
