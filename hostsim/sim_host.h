@@ -185,6 +185,8 @@ public:
     int64_t Dispatch(int32_t slot, uint64_t code, void* context = nullptr, void* item = nullptr);
     // The mode's published name look-up (NULL when it is not running).
     void* ModeGlobal(const char* name);
+    // ModeGlobal as a function pointer of type F.
+    template <class F> F ModeFunction(const char* name) { return reinterpret_cast<F>(ModeGlobal(name)); }
 
     // Other modes and extensions the host knows (for NotifyModes/NotifyMode/
     // NotifyExtension); the mode under test is registered by StartMode.

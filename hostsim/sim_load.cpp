@@ -13,8 +13,6 @@
 
 namespace {
 
-template <class F> F Published(sim::Host& host, const char* name) { return reinterpret_cast<F>(host.ModeGlobal(name)); }
-
 // A whole decimal number in 0..limit.
 bool Whole(const std::string& text, int64_t limit, int64_t& value) {
     if (text.empty() || text.size() > 12) return false;
@@ -49,7 +47,7 @@ SIM_COMMAND("command", "command NAME         run the host command of that name (
 }
 
 SIM_COMMAND("load", "load PATH [PATH...]  LoadUniversal (path, 1, n) for each") {
-    auto load = Published<int32_t (*)(const char*, uint32_t, int32_t)>(host, "LoadUniversal");
+    auto load = host.ModeFunction<int32_t (*)(const char*, uint32_t, int32_t)>("LoadUniversal");
     if (args.empty() || !load) return 1;
     for (size_t n = 0; n < args.size(); ++n)
         host.Print("load " + args[n] + ": " +
@@ -58,7 +56,7 @@ SIM_COMMAND("load", "load PATH [PATH...]  LoadUniversal (path, 1, n) for each") 
 }
 
 SIM_COMMAND("clear", "clear FLAGS          ClearScene (FLAGS)") {
-    auto clear = Published<int32_t (*)(uint32_t)>(host, "ClearScene");
+    auto clear = host.ModeFunction<int32_t (*)(uint32_t)>("ClearScene");
     int64_t flags = 0;
     if (args.size() != 1 || !clear || !Whole(args[0], 0xFFFFFFFFll, flags)) return 1;
     host.Print("clear " + args[0] + ": " + std::to_string(clear(static_cast<uint32_t>(flags))));
@@ -67,9 +65,9 @@ SIM_COMMAND("clear", "clear FLAGS          ClearScene (FLAGS)") {
 
 SIM_COMMAND("connect", "connect              HostConnectWindow over the scene's items: the objects picked") {
     using ListFn = uint32_t (*)(ObjectRecord*, HierarchyListEntry**);
-    auto list = Published<ListFn>(host, "GetHierarchyList");
-    auto release = Published<void (*)(HierarchyListEntry**)>(host, "FreeHierarchyList");
-    auto connect = Published<int32_t (*)(HierarchyListEntry*, int32_t)>(host, "HostConnectWindow");
+    auto list = host.ModeFunction<ListFn>("GetHierarchyList");
+    auto release = host.ModeFunction<void (*)(HierarchyListEntry**)>("FreeHierarchyList");
+    auto connect = host.ModeFunction<int32_t (*)(HierarchyListEntry*, int32_t)>("HostConnectWindow");
     if (!args.empty() || !list || !release || !connect) return 1;
     HierarchyListEntry* entries = nullptr;
     uint32_t count = list(static_cast<ObjectRecord*>(host.iface->ObjectRoot.Next), &entries);
@@ -84,7 +82,7 @@ SIM_COMMAND("connect", "connect              HostConnectWindow over the scene's 
 }
 
 SIM_COMMAND("saver", "saver                SCOMessage: the object saver chosen") {
-    auto choose = Published<int32_t (*)(FileIOServer**)>(host, "SCOMessage");
+    auto choose = host.ModeFunction<int32_t (*)(FileIOServer**)>("SCOMessage");
     if (!args.empty() || !choose) return 1;
     FileIOServer* server = nullptr;
     int32_t result = choose(&server);
@@ -94,7 +92,7 @@ SIM_COMMAND("saver", "saver                SCOMessage: the object saver chosen")
 
 SIM_COMMAND("recent", "recent [N | add PATH]  the recent files (ENTRY | LABEL); N: CorvaneLoadRecent (N); add: AddRecentFile") {
     if (args.size() == 2 && args[0] == "add") {
-        auto add = Published<void (*)(const char*)>(host, "AddRecentFile");
+        auto add = host.ModeFunction<void (*)(const char*)>("AddRecentFile");
         if (!add) return 1;
         add(args[1].c_str());
         return 0;
@@ -109,7 +107,7 @@ SIM_COMMAND("recent", "recent [N | add PATH]  the recent files (ENTRY | LABEL); 
             host.Print(Bounded(table[i].Entry, sizeof table[i].Entry) + " | " + Bounded(table[i].Label, sizeof table[i].Label));
         return 0;
     }
-    auto loadRecent = Published<int64_t (*)(uint32_t)>(host, "CorvaneLoadRecent");
+    auto loadRecent = host.ModeFunction<int64_t (*)(uint32_t)>("CorvaneLoadRecent");
     int64_t index = 0;
     if (args.size() != 1 || !loadRecent || !Whole(args[0], 0xFFFFFFFFll, index)) return 1;
     host.Print("recent " + args[0] + ": " + std::to_string(loadRecent(static_cast<uint32_t>(index))));

@@ -69,8 +69,6 @@ int64_t MotionSaveOrvo(const char* path, ObjectRecord* object, void* motion) {
     return result;
 }
 
-template <class F> F Published(sim::Host& host, const char* name) { return reinterpret_cast<F>(host.ModeGlobal(name)); }
-
 // A 32-bit word: decimal or 0x hex.
 bool Word(const std::string& text, uint32_t& word) {
     if (text.empty() || text.size() > 12 || text[0] == '-') return false;
@@ -141,7 +139,7 @@ int ExportThroughMenu(sim::Host& host, const std::string& name) {
 
 int ExportImage(sim::Host& host, const std::vector<std::string>& args) {
     using SaveImageFn = int32_t (*)(int64_t, const char*, HostImage*, FileIOServer*);
-    auto save = Published<SaveImageFn>(host, "SaveQYImage");
+    auto save = host.ModeFunction<SaveImageFn>("SaveQYImage");
     if (!save) return 1;
     HostImage* image = sim::images::FindImage(args[1]);
     if (!image) {
@@ -172,7 +170,7 @@ SIM_COMMAND("linked", "linked [as] [WORD]   CorvaneSaveLinkedScene (WORD) or ...
     size_t at = as ? 1 : 0;
     uint32_t word = 0;
     if (args.size() > at + 1 || (args.size() == at + 1 && !Word(args[at], word))) return 1;
-    auto save = Published<int64_t (*)(uint32_t)>(host, as ? "CorvaneSaveLinkedSceneAs" : "CorvaneSaveLinkedScene");
+    auto save = host.ModeFunction<int64_t (*)(uint32_t)>(as ? "CorvaneSaveLinkedSceneAs" : "CorvaneSaveLinkedScene");
     if (!save) return 1;
     host.Print(std::string(as ? "linked as: " : "linked: ") + std::to_string(save(word)));
     return 0;

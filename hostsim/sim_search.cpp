@@ -21,11 +21,6 @@ constexpr size_t kPathSize = 1024;
 // The first-miss flag a scene server keeps for one scene load.
 int32_t gFirstMiss = 0;
 
-template <class F>
-F Published(sim::Host& host, const char* name) {
-    return reinterpret_cast<F>(host.ModeGlobal(name));
-}
-
 ModeGlobals* Globals(sim::Host& host) { return static_cast<ModeGlobals*>(host.ModeGlobal("fglob")); }
 
 // "WORD: found PATH" or "WORD: not found".
@@ -56,7 +51,7 @@ SIM_PROVIDER(SearchCommandState) { gFirstMiss = 0; }
 
 SIM_COMMAND("filescan", "filescan SCENE STORED   FileScan as a scene server calls it: found PATH or not found") {
     using FileScanFn = int32_t (*)(char*, int32_t*, const char*, const char*, int64_t);
-    auto scan = Published<FileScanFn>(host, "FileScan");
+    auto scan = host.ModeFunction<FileScanFn>("FileScan");
     if (args.size() != 2 || !scan) return 1;
     char out[kPathSize] = "";
     int32_t found = scan(out, &gFirstMiss, sim::StartPath(args[0]).c_str(), args[1].c_str(), 0);
@@ -80,11 +75,11 @@ SIM_COMMAND("objectsearch", "objectsearch SCENE STORED [LAYER]   ObjectSearch fo
     using RenameFn = void (*)(ObjectRecord*, const char*);
     using SiblingFn = int32_t (*)(ObjectRecord*, ObjectRecord*, int32_t);
     using SearchFn = int32_t (*)(ObjectRecord**, int32_t*, const char*, const char*, SceneLoadCounts*, int64_t, int32_t);
-    auto add = Published<AddFn>(host, "QY_ObjectAdd");
+    auto add = host.ModeFunction<AddFn>("QY_ObjectAdd");
     auto init = reinterpret_cast<InitFn>(host.Lookup("InitObjectInfo"));
-    auto rename = Published<RenameFn>(host, "QY_ObjectRename");
-    auto link = Published<SiblingFn>(host, "QY_ObjectSiblingSet");
-    auto search = Published<SearchFn>(host, "ObjectSearch");
+    auto rename = host.ModeFunction<RenameFn>("QY_ObjectRename");
+    auto link = host.ModeFunction<SiblingFn>("QY_ObjectSiblingSet");
+    auto search = host.ModeFunction<SearchFn>("ObjectSearch");
     int64_t layer = 0;
     if (args.size() < 2 || args.size() > 3 || (args.size() == 3 && !Whole(args[2], layer))) return 1;
     if (!add || !init || !rename || !link || !search) return 1;
@@ -110,7 +105,7 @@ SIM_COMMAND("objectsearch", "objectsearch SCENE STORED [LAYER]   ObjectSearch fo
 
 SIM_COMMAND("alternate", "alternate STORED     LoadAlternateFile into the alternate directories: found PATH or not found") {
     using AlternateFn = int32_t (*)(char*, const char*, int64_t, char**, int32_t*);
-    auto alternate = Published<AlternateFn>(host, "LoadAlternateFile");
+    auto alternate = host.ModeFunction<AlternateFn>("LoadAlternateFile");
     ModeGlobals* g = Globals(host);
     if (args.size() != 1 || !alternate || !g) return 1;
     char out[kPathSize] = "";
@@ -119,7 +114,7 @@ SIM_COMMAND("alternate", "alternate STORED     LoadAlternateFile into the altern
 }
 
 SIM_COMMAND("searchtemp", "searchtemp STORED    SearchTempPaths: found PATH or not found") {
-    auto search = Published<int32_t (*)(char*, const char*)>(host, "SearchTempPaths");
+    auto search = host.ModeFunction<int32_t (*)(char*, const char*)>("SearchTempPaths");
     if (args.size() != 1 || !search) return 1;
     char out[kPathSize] = "";
     Result(host, "searchtemp", search(out, args[0].c_str()), out);
@@ -129,16 +124,16 @@ SIM_COMMAND("searchtemp", "searchtemp STORED    SearchTempPaths: found PATH or n
 SIM_COMMAND("path", "path abs NAME | path strip PATH [FLAGS] | path rel PATH BASE   GetAbsolutePath, StripContent, StripPath") {
     char out[kPathSize] = "";
     if (args.size() == 2 && args[0] == "abs") {
-        auto fn = Published<int32_t (*)(char*, const char*)>(host, "GetAbsolutePath");
+        auto fn = host.ModeFunction<int32_t (*)(char*, const char*)>("GetAbsolutePath");
         if (!fn) return 1;
         fn(out, args[1].c_str());
     } else if ((args.size() == 2 || args.size() == 3) && args[0] == "strip") {
-        auto fn = Published<void (*)(char*, const char*, uint32_t)>(host, "StripContent");
+        auto fn = host.ModeFunction<void (*)(char*, const char*, uint32_t)>("StripContent");
         int64_t flags = 0;
         if (!fn || (args.size() == 3 && (!Whole(args[2], flags) || flags < 0 || flags > UINT32_MAX))) return 1;
         fn(out, args[1].c_str(), static_cast<uint32_t>(flags));
     } else if (args.size() == 3 && args[0] == "rel") {
-        auto fn = Published<void (*)(char*, const char*, const char*)>(host, "StripPath");
+        auto fn = host.ModeFunction<void (*)(char*, const char*, const char*)>("StripPath");
         if (!fn) return 1;
         fn(out, args[1].c_str(), args[2].c_str());
     } else {
