@@ -171,17 +171,31 @@ void QY_FreeEdgeList(ObjectRecord* object) {
     g->UniqueEdges = nullptr;
 }
 
-int32_t QY_EdgeListCreate(ObjectRecord* object) {
-    BuildEdgeList(object);
-    ComputeSmoothVertices(object);
-    return 1;
-}
+namespace {
 
 void ResetEdgeList(ObjectRecord* object) {
     if (!object || !object->Geometry) return;
     // A rebuild starts clean: older half-edges point at vertices that may be gone.
     QY_FreeEdgeList(object);
     object->Geometry->UniqueEdgeCount = 0;
+}
+
+void BuildEdgeList(ObjectRecord* object) {
+    if (!object || !object->Geometry) return;
+    ObjectGeometry* g = object->Geometry;
+    ResetEdgeList(object);
+    bool made = true;
+    for (uint32_t p = 0; made && g->Polygons && p < g->PolygonCount; ++p)
+        if (PolygonRecord* polygon = g->Polygons[p]) made = CreatePolygonEdges(object, polygon);
+    EdgeLink(object);
+}
+
+}  // namespace
+
+int32_t QY_EdgeListCreate(ObjectRecord* object) {
+    BuildEdgeList(object);
+    ComputeSmoothVertices(object);
+    return 1;
 }
 
 bool CreatePolygonEdges(ObjectRecord* object, PolygonRecord* polygon, uint16_t clearVertexFlags) {
@@ -193,14 +207,4 @@ bool CreatePolygonEdges(ObjectRecord* object, PolygonRecord* polygon, uint16_t c
         edge->To->VertexFlags &= static_cast<uint16_t>(~clearVertexFlags);
     }
     return true;
-}
-
-void BuildEdgeList(ObjectRecord* object) {
-    if (!object || !object->Geometry) return;
-    ObjectGeometry* g = object->Geometry;
-    ResetEdgeList(object);
-    bool made = true;
-    for (uint32_t p = 0; made && g->Polygons && p < g->PolygonCount; ++p)
-        if (PolygonRecord* polygon = g->Polygons[p]) made = CreatePolygonEdges(object, polygon);
-    EdgeLink(object);
 }

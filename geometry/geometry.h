@@ -70,7 +70,6 @@ void PolygonNormalCorners(PointRecord** points, PolygonRecord* polygon, uint32_t
 // The steps of QY_NormalInit: both point-normal slots cleared; a polygon's
 // Normal0 added to its points' Normal0 (and the sum copied to Normal1); the
 // points' normals scaled to unit length into both slots.
-void ClearPointNormals(ObjectGeometry* geometry);
 void ClearPointNormal(PointRecord* point);
 void AddFaceNormalToPoints(const PolygonRecord* polygon);
 void NormalisePointNormals(ObjectGeometry* geometry);
@@ -95,14 +94,10 @@ SurfaceRecord* PolygonSurface(const ObjectGeometry* geometry, const PolygonRecor
 
 // Half-edges.
 int32_t QY_EdgeListCreate(ObjectRecord* object);
-// The steps of QY_EdgeListCreate: older half-edges released and the unique
-// edges emptied; a polygon's half-edges made in vertex order (false once an
-// allocation failed); both (BuildEdgeList), then EdgeLink, then
-// ComputeSmoothVertices.
-void ResetEdgeList(ObjectRecord* object);
-// The flags given are cleared on both vertices of each half-edge made.
+// A polygon's half-edges made in vertex order, as QY_EdgeListCreate makes
+// them (false once an allocation failed); the flags given are cleared on
+// both vertices of each half-edge made.
 bool CreatePolygonEdges(ObjectRecord* object, PolygonRecord* polygon, uint16_t clearVertexFlags = 0);
-void BuildEdgeList(ObjectRecord* object);
 HalfEdge* CreateEdge(ObjectRecord* object, PolygonRecord* polygon, int32_t vertexIndex, uint32_t direction);
 void EdgeLink(ObjectRecord* object);
 // Told by the pairing walk as it goes: a point's turn comes (its position in

@@ -185,7 +185,7 @@ void ClearPointNormal(PointRecord* p) {
     std::memset(p->Normal1, 0, sizeof p->Normal1);
 }
 
-void ClearPointNormals(ObjectGeometry* g) {
+static void ClearPointNormals(ObjectGeometry* g) {
     for (uint32_t i = 0; g->Points && i < g->PointCount; ++i)
         if (PointRecord* p = g->Points[i]) ClearPointNormal(p);
 }
