@@ -2,6 +2,7 @@
 // scan, the alternate file, and the look-up among the alternate directories.
 #include <cstdio>
 #include <cstring>
+#include "expr/eval_support.h"
 #include "files/file_scan_text.h"
 #include "files/loading.h"
 #include "files/search.h"
@@ -104,7 +105,7 @@ int32_t FileScan(char* out, int32_t* firstMiss, const char* scenePath, const cha
     }
     if (firstMiss && *firstMiss == 0) {
         *firstMiss = 1;
-        const bool ask = fglob->AutoProjectScan == 0 && search::InterfaceActive();
+        const bool ask = fglob->AutoProjectScan == 0 && InterfaceActive();
         if (!ask || ConfirmMessage(CONFIRM_QUESTION, 3, kFileScanText.FirstMiss, kFileScanText.Initiating,
                                    kFileScanText.CancelHint))
             return ScanProjectDirectory(out, scenePath, stored);

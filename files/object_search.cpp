@@ -4,6 +4,7 @@
 // object that stays missing.
 #include <cstdio>
 #include <cstring>
+#include "expr/eval_support.h"
 #include "files/loading.h"
 #include "files/search.h"
 #include "files/search_steps.h"
@@ -173,7 +174,7 @@ void ForgetLayerIndexLookup() { GetLWO2FileIndexFromLayerIndex = nullptr; }
 
 int32_t ObjectSearch(ObjectRecord** object, int32_t* firstMiss, const char* scenePath, const char* stored,
                      SceneLoadCounts* counts, int64_t, int32_t layer) {
-    if (!search::InterfaceActive() || !stored || !object || !gHost || !fglob) return 1;
+    if (!InterfaceActive() || !stored || !object || !gHost || !fglob) return 1;
     if (corvane_host_name && std::strcmp(stored, corvane_host_name) == 0) return 1;
     if (!GetLWO2FileIndexFromLayerIndex) BindLazyName("GetLWO2FileIndexFromLayerIndex");
     const Search s{object, stored, counts, layer};

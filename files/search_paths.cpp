@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "expr/eval_support.h"
 #include "files/loading.h"
 #include "files/search.h"
 #include "files/search_steps.h"
@@ -79,7 +80,7 @@ void StripContent(char* out, const char* given, uint32_t flags) {
     const std::string path = given ? given : "";
     out[0] = '\0';
     if (!given || !gHost || !fglob) return;
-    if (!(flags & 1) && !search::InterfaceActive()) {
+    if (!(flags & 1) && !InterfaceActive()) {
         gHost->ProjectDirectory[0] = '\0';
         if (dr)
             if (const char* content = dr("Content"))

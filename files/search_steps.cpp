@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include "expr/eval_support.h"
 #include "files/file_scan_text.h"
 #include "files/loading.h"
 #include "files/search.h"
@@ -105,8 +106,6 @@ int32_t Held(int32_t count, int32_t limit) { return count < 0 ? 0 : (count > lim
 
 int32_t gFileScanMisses = 0;
 int32_t gObjectSearchMisses = 0;
-
-bool InterfaceActive() { return iInterface_Active && *iInterface_Active != 0; }
 
 void RememberLoadDirectories() {
     if (!gHost || !fglob) return;

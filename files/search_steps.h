@@ -35,8 +35,7 @@ bool CopyWhole(char* out, const std::string& text);
 // A text field up to its NUL, never past its size.
 std::string Field(const char* text, size_t size);
 
-// Interface checks and the directories the steps keep.
-bool InterfaceActive();
+// The directories the steps keep.
 // The absolute project directory (see files/search.h).
 std::string ProjectAnchor();
 // A directory text made absolute against the project directory; false when
