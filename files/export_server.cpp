@@ -34,10 +34,7 @@ constexpr struct {
     const char* LayerSuffix = "_Layer%d_%s";
     const char* ObjectSaved = "Object File Saved.";
     const char* ObjectNotWritten = "Could Not Write Object File.";
-    const char* NoItem = "No Item Is Currently Selected.";
-    const char* NoData = "Current Item Has No Data.";
     const char* MotionNotWritten = "Could Not Write Motion File.";
-    const char* Overwrite = "\"%s\" Already exists. Overwrite this file?";
 } kText;
 
 std::string ServerName(const FileIOServer* server) {
@@ -70,7 +67,7 @@ bool ExportPath(const FileIOServer* server, const char* titleFormat, const char*
     if (!extension) return true;
     if (!AddServerExtension(path, kSavePathSize, server)) return SaveFailure(failure);
     // The requester asked only about the typed path.
-    return MayWriteForcedPath(kText.Overwrite, chosen, path);
+    return MayWriteForcedPath(chosen, path);
 }
 
 int64_t ExportScene(FileIOServer* server, const char* filter) {
@@ -169,7 +166,7 @@ int64_t ExportObject(FileIOServer* server, const char* filter) {
 }
 
 int64_t ExportMotion(FileIOServer* server, const char* filter) {
-    ObjectRecord* record = SelectedItemRecord(kText.NoItem, kText.NoData);
+    ObjectRecord* record = SelectedItemRecord();
     if (!record) return 0;
     char name[kSaveNameSize] = "";
     char directory[kSavePathSize] = "";

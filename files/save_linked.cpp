@@ -31,9 +31,6 @@ constexpr struct {
     const char* LightWaveNotWritten = "Could Not Write Linked LightWave Scene File.";
     const char* LightWave6NotWritten = "Could Not Write Linked LightWave 6 Scene File.";
     const char* UnknownType = "Unrecognized Linked Scene Type.";
-    const char* Overwrite = "\"%s\" Already exists. Overwrite this file?";
-    const char* NoItem = "No Item Is Currently Selected.";
-    const char* NoData = "Current Item Has No Data.";
     const char* MotionNotWritten = "Could Not Write Motion File.";
     const char* Scene = ".qys";
     const char* LightWave = ".lws";
@@ -85,7 +82,7 @@ int64_t SaveChosen(const char* chosen, uint32_t word) {
     if (!ForceLinkedExtension(scene, sizeof scene, false) || !LightWavePath(lightWave, sizeof lightWave, scene))
         return SaveFailure(kText.ChosenNotWritten);
     // The requester asked only about the typed path.
-    if (!MayWriteForcedPath(kText.Overwrite, chosen, scene) || !MayWriteForcedPath(kText.Overwrite, chosen, lightWave))
+    if (!MayWriteForcedPath(chosen, scene) || !MayWriteForcedPath(chosen, lightWave))
         return 0;
     char name[kSaveNameSize];
     SplitSavePath(scene, name, sizeof name, fglob->LastLinkedSceneDir);
@@ -115,12 +112,12 @@ int64_t SaveCurrent(uint32_t word) {
         !LightWavePath(lightWave, sizeof lightWave, scene))
         return SaveFailure(kText.SceneNotWritten);
     if (!MotionQuery()) return 0;
-    Overwrite answer = AskOverwrite(kText.Overwrite, scene);
+    Overwrite answer = AskOverwrite(scene);
     if (answer == Overwrite::CannotAsk) return 0;
     if (answer == Overwrite::No) return 1;
     // The LightWave scene of that name may be another file (the one the
     // scene was made from): asked about as well before anything is written.
-    if (FileExists(lightWave) && AskOverwrite(kText.Overwrite, lightWave) == Overwrite::No) return 1;
+    if (FileExists(lightWave) && AskOverwrite(lightWave) == Overwrite::No) return 1;
     if (!SceneSaveOrvo(scene, 0, 0, 0)) return SaveFailure(kText.SceneNotWritten);
     return WriteLightWave(lightWave, scene, word);
 }
@@ -155,7 +152,7 @@ int64_t CorvaneSaveLinkedSceneAs(uint32_t word) {
 
 int64_t CorvaneSaveMotion() {
     if (!MotionSaveOrvo) return SaveFailure(kText.MotionNotWritten);
-    ObjectRecord* record = SelectedItemRecord(kText.NoItem, kText.NoData);
+    ObjectRecord* record = SelectedItemRecord();
     if (!record) return 0;
     char name[kSaveNameSize] = "";
     char directory[kSavePathSize] = "";

@@ -39,8 +39,6 @@ const SaveKind kKinds[] = {
      "Could Not Write Project File.", "Could Not Write Project File.", SlotCounter::Reset},
 };
 
-constexpr const char* kOverwriteQuestion = "\"%s\" Already exists. Overwrite this file?";
-
 const SaveKind& Kind(SaveKindId id) { return kKinds[id == SAVE_KIND_PROJECT ? 1 : 0]; }
 
 bool Bound(const SaveKind& kind) {
@@ -57,7 +55,7 @@ int64_t Write(const SaveKind& kind, const char* path) { return (*kind.Operation)
 // An existing file: asked, then written into the slot's path with its
 // counter raised. A refusal gives 1; no question possible (batch work), 0.
 int64_t OverwriteExisting(const SaveKind& kind, const char* path) {
-    Overwrite answer = AskOverwrite(kOverwriteQuestion, path);
+    Overwrite answer = AskOverwrite(path);
     if (answer == Overwrite::CannotAsk) return 0;
     if (answer == Overwrite::No) return 1;
     SetScenePath(path);
@@ -119,7 +117,7 @@ int64_t SaveAs(SaveKindId id) {
     SplitSavePath(path, chosenName, sizeof chosenName, directory);
     if (!ForceSaveExtension(path, sizeof path, id)) return Fail(kind);
     // The requester asked only about the typed path.
-    if (!MayWriteForcedPath(kOverwriteQuestion, chosen, path)) return 0;
+    if (!MayWriteForcedPath(chosen, path)) return 0;
     SetLastSaveDir(directory);
     SetScenePath(path);
     RecordSaveSlot(path, SlotCounter::Reset);

@@ -37,6 +37,12 @@ bool JoinSavePath(char* out, size_t size, const char* directory, const char* nam
 
 namespace {
 
+constexpr struct {
+    const char* Overwrite = "\"%s\" Already exists. Overwrite this file?";
+    const char* NoItem = "No Item Is Currently Selected.";
+    const char* NoData = "Current Item Has No Data.";
+} kText;
+
 bool EndsWith(const char* text, size_t length, const char* tail) {
     size_t n = std::strlen(tail);
     return length >= n && std::memcmp(text + length - n, tail, n) == 0;
@@ -82,10 +88,10 @@ SaveRequest RequestSavePath(const char* title, const char* filter, char* name, c
     return result;
 }
 
-Overwrite AskOverwrite(const char* format, const char* path) {
+Overwrite AskOverwrite(const char* path) {
     if (!InterfaceActive()) return Overwrite::CannotAsk;
     char question[kTextBufferSize];
-    std::snprintf(question, sizeof question, format, path);
+    std::snprintf(question, sizeof question, kText.Overwrite, path);
     return ConfirmMessage(CONFIRM_QUESTION, 1, question) ? Overwrite::Yes : Overwrite::No;
 }
 
@@ -94,19 +100,19 @@ int64_t SaveFailure(const char* line) {
     return 0;
 }
 
-ObjectRecord* SelectedItemRecord(const char* noItem, const char* noData) {
+ObjectRecord* SelectedItemRecord() {
     HostItem* current = gHost ? gHost->CurrentItem : nullptr;
     if (!current) {
-        SaveFailure(noItem);
+        SaveFailure(kText.NoItem);
         return nullptr;
     }
-    if (!current->Data) SaveFailure(noData);
+    if (!current->Data) SaveFailure(kText.NoData);
     return current->Data;
 }
 
-bool MayWriteForcedPath(const char* format, const char* chosen, const char* forced) {
+bool MayWriteForcedPath(const char* chosen, const char* forced) {
     if (std::strcmp(chosen, forced) == 0 || !FileExists(forced)) return true;
-    return AskOverwrite(format, forced) == Overwrite::Yes;
+    return AskOverwrite(forced) == Overwrite::Yes;
 }
 
 void RecordSaveSlot(const char* path, SlotCounter counter) {

@@ -31,7 +31,7 @@ int64_t SaveFailure(const char* line);
 // The current item's record; without a current item or its record, the
 // matching box (kind 1) and NULL.
 struct ObjectRecord;
-ObjectRecord* SelectedItemRecord(const char* noItem, const char* noData);
+ObjectRecord* SelectedItemRecord();
 
 enum class SaveRequest { Chosen, Cancelled, TooLong };
 // The save requester (extra flags 0x802, mode 1) with `name` (512 bytes) as
@@ -40,12 +40,12 @@ enum class SaveRequest { Chosen, Cancelled, TooLong };
 SaveRequest RequestSavePath(const char* title, const char* filter, char* name, char* directory, char* path);
 
 enum class Overwrite { Yes, No, CannotAsk };
-// Asks the question (kind 0, one line, the format filled with the path):
+// Asks whether the file at `path` is to be overwritten (kind 0, one line):
 // CannotAsk while the host's interface is inactive.
-Overwrite AskOverwrite(const char* format, const char* path);
+Overwrite AskOverwrite(const char* path);
 // Asks only when forcing an extension changed the chosen path and the new
 // path names an existing file: true when the save may go on.
-bool MayWriteForcedPath(const char* format, const char* chosen, const char* forced);
+bool MayWriteForcedPath(const char* chosen, const char* forced);
 
 // The current scene's save slot: the path (left empty when it does not
 // fit the slot's 256 bytes), and the counter raised or reset. A slot index
