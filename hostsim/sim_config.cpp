@@ -1,9 +1,6 @@
 // The stand-in host's module-data services, image chain, motion reader, and
 // the modes and extensions the configuration file is written for.
 #include "hostsim/sim_config.h"
-#include <charconv>
-#include <cmath>
-#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -281,63 +278,6 @@ SIM_PROVIDER(ProvideConfigServices) {
 
 namespace {
 
-// "%g" of a value whose shortest exact digits number six or fewer: those
-// digits are what rounding to six gives, set out as %g sets them out
-// (fixed from 1e-4 up to below 1e6, else d.ddde+XX; no trailing zeros).
-// False for other values, for subnormal ones (too few bits for the
-// shortest digits to be the rounded ones), infinities and NaNs.
-bool AppendShortNumber(std::string& out, double v) {
-    if (v != 0 && !(std::fabs(v) >= std::numeric_limits<double>::min())) return false;
-    char b[32];
-    auto [end, ec] = std::to_chars(b, b + sizeof b, v, std::chars_format::scientific);
-    if (ec != std::errc()) return false;
-    const char* p = b;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    char digits[8];
-    int count = 0;
-    for (; p < end && *p != 'e'; ++p) {
-        if (*p == '.') continue;
-        if (*p < '0' || *p > '9' || count == 6) return false;
-        digits[count++] = *p;
-    }
-    if (p == end) return false;
-    int exponent = 0;
-    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
-    if (exponent < -4 || exponent >= 6) {  // to_chars sets it out as %g does
-        out.append(b, end);
-        return true;
-    }
-    if (negative) out += '-';
-    if (exponent < 0) {
-        out.append("0.");
-        out.append(static_cast<size_t>(-exponent - 1), '0');
-        out.append(digits, static_cast<size_t>(count));
-        return true;
-    }
-    const int whole = exponent + 1;
-    if (count <= whole) {
-        out.append(digits, static_cast<size_t>(count));
-        out.append(static_cast<size_t>(whole - count), '0');
-        return true;
-    }
-    out.append(digits, static_cast<size_t>(whole));
-    out += '.';
-    out.append(digits + whole, static_cast<size_t>(count - whole));
-    return true;
-}
-
-}  // namespace
-
-void sim::config::AppendNumber(std::string& out, double v) {
-    if (AppendShortNumber(out, v)) return;  // the shortest digits are cheap; rounding to six is not
-    char b[64];
-    auto [end, ec] = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 6);
-    out.append(b, ec == std::errc() ? end : b);
-}
-
-namespace {
-
 using sim::config::AppendNumber;
 
 template <class F> F* ModeFunction(sim::Host& host, const char* name) {
@@ -351,48 +291,6 @@ std::string NumberText(double v) {
     std::string text;
     AppendNumber(text, v);
     return text;
-}
-
-void AppendInteger(std::string& out, int64_t v) {
-    char b[24];
-    out.append(b, std::to_chars(b, b + sizeof b, v).ptr);
-}
-
-// Appends an entry's value as `module show` prints it.
-void AppendEntryValue(std::string& out, const Arg& a) {
-    // `count` values of type T, each printed by `put`, separated by blanks.
-    auto values = [&out, &a]<class T>(T, int count, auto put) {
-        for (int i = 0; i < count; ++i) {
-            T v;
-            std::memcpy(&v, a.Value + sizeof(T) * i, sizeof v);
-            if (i) out += ' ';
-            put(out, v);
-        }
-    };
-    auto number = [](std::string& o, double v) { AppendNumber(o, v); };
-    auto integer = [](std::string& o, int64_t v) { AppendInteger(o, v); };
-    const char* text;
-    std::memcpy(&text, a.Value, sizeof text);
-    switch (a.Type) {
-    case QY_ARG_TIME: case QY_ARG_FRAME: case QY_ARG_DOUBLE: return values(0.0, 1, number);
-    case QY_ARG_VECTORD3: return values(0.0, 3, number);
-    case QY_ARG_VECTORD4: return values(0.0, 4, number);
-    case QY_ARG_CHAR: return values(uint8_t{}, 1, integer);
-    case QY_ARG_STRING: out += text ? text : "(null)"; return;
-    case QY_ARG_RGB: return values(uint8_t{}, 3, integer);
-    case QY_ARG_RGBA: return values(uint8_t{}, 4, integer);
-    case QY_ARG_INT: case QY_ARG_CHANNEL_INT: return values(int32_t{}, 1, integer);
-    case QY_ARG_FLOAT: return values(0.0f, 1, number);
-    case QY_ARG_VECTORF3: return values(0.0f, 3, number);
-    case QY_ARG_VECTORF4: return values(0.0f, 4, number);
-    case QY_ARG_VECTORI3: return values(int32_t{}, 3, integer);
-    case QY_ARG_VECTORI4: return values(int32_t{}, 4, integer);
-    case QY_ARG_INT64: return values(int64_t{}, 1, integer);
-    case QY_ARG_OBJECT: case QY_ARG_GLOBAL: case QY_ARG_IMAGE: case QY_ARG_MOTION:
-        out += text ? "(set)" : "(none)";
-        return;
-    default: return;
-    }
 }
 
 }  // namespace
@@ -425,34 +323,5 @@ SIM_COMMAND("get", "get NAME             print a host variable as NAME = value")
     if (args.size() != 1 || args[0].size() < 2) return 1;
     host.Print(args[0] + " = " +
                (IsDoubleVariable(args[0]) ? NumberText(host.Double(args[0])) : std::to_string(host.Int(args[0]))));
-    return 0;
-}
-
-SIM_COMMAND("module", "module show PATH [HEADER]   read a module file: each list, its entries (name type value), the custom data") {
-    if (args.size() < 2 || args.size() > 3 || args[0] != "show" || !host.ModeRunning()) return 1;
-    auto* read = ModeFunction<int32_t(const char*, DataFormat**, const char*)>(host, "ReadModuleFile");
-    auto* release = ModeFunction<int32_t(DataFormat**, int32_t)>(host, "FormatFree");
-    if (!read || !release) return 1;
-    DataFormat* record = nullptr;
-    int32_t rc = read(sim::StartPath(args[1]).c_str(), &record, args.size() == 3 ? args[2].c_str() : nullptr);
-    std::string lines = "module " + args[1] + ": " + std::to_string(rc) + (record ? "" : " (no record)") + "\n";
-    size_t entries = 0;  // room for lines of a typical length, so that the text is seldom moved
-    for (FormatEntryList* l = record ? record->Lists : nullptr; l; l = l->Next)
-        entries += static_cast<size_t>(l->Count > 0 ? l->Count : 0) + 1;
-    lines.reserve(lines.size() + entries * 40);
-    for (FormatEntryList* l = record ? record->Lists : nullptr; l; l = l->Next) {
-        lines += "list " + sim::config::Text(l->Name) + " " + std::to_string(l->Count) + "\n";
-        for (int32_t i = 0; l->Entries && i < l->Count; ++i) {
-            const Arg& a = l->Entries[i];
-            ((lines += "  ") += a.Name ? a.Name : "(null)") += ' ';
-            AppendInteger(lines, a.Type);
-            lines += ' ';
-            AppendEntryValue(lines, a);
-            lines += '\n';
-        }
-    }
-    if (record) lines += "custom " + std::to_string(record->Custom ? record->Custom->Used : 0) + " bytes\n";
-    release(&record, 0);
-    host.PrintLines(lines);
     return 0;
 }

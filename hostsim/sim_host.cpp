@@ -567,13 +567,13 @@ void Host::Print(const std::string& line) {
     }
 }
 
-void Host::PrintLines(const std::string& lines) {
+void Host::PrintLines(std::string_view lines) {
     if (keepOutput) {
         output.reserve(output.size() + static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n')) + 1);
         for (size_t at = 0; at < lines.size();) {
             size_t end = lines.find('\n', at);
-            if (end == std::string::npos) end = lines.size();
-            output.emplace_back(lines, at, end - at);
+            if (end == std::string_view::npos) end = lines.size();
+            output.emplace_back(lines.substr(at, end - at));
             at = end + 1;
         }
     }

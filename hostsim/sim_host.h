@@ -64,6 +64,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "host/host_interface.h"
 #include "hostsim/sim_block_pool.h"
@@ -213,7 +214,7 @@ public:
     void Print(const std::string& line);
     // Prints each line of `lines` (every one ended by LF) as Print does, in
     // one write: for commands that print many lines.
-    void PrintLines(const std::string& lines);
+    void PrintLines(std::string_view lines);
     void ShowBox(const std::string& caption, const std::string& text);
 
     // Calls the stand-in records, one text per call ("NotifyModes 31 0x2").

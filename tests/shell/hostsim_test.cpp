@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 #include "hostsim/sim_config.h"
+#include "hostsim/sim_host.h"
+#include "mode/shell.h"
 #include "hostsim_run.h"
 
 namespace {
@@ -107,7 +109,7 @@ TEST(Hostsim, CommandsSurviveEachFailedAllocation) {
     }
 }
 
-// module show prints every entry of a file in one write; later lines follow.
+// module show prints every entry of a file; later lines follow.
 TEST(Hostsim, ModuleShowPrintsEveryValue) {
     std::string module = ::testing::TempDir() + "module_" + std::to_string(getpid()) + ".txt";
     std::ofstream(module) << "BeginModuleData m\nFormatType 0\nFormatEntries 15 L\nt 0 1.5\nv3 3 1 -2.5 1e20\n"
@@ -123,9 +125,86 @@ TEST(Hostsim, ModuleShowPrintsEveryValue) {
     std::remove(module.c_str());
 }
 
+// module show of a file whose text takes many writes: every line as printf
+// sets it out, across the places where the output is handed on, from the
+// program and from the host in this process alike.
+TEST(Hostsim, ModuleShowOfManyEntriesIsWholeAndInOrder) {
+    std::string module = ::testing::TempDir() + "module_many_" + std::to_string(getpid()) + ".txt";
+    constexpr int kEntries = 30000;
+    std::mt19937 random(2024);
+    std::string file = "BeginModuleData m\nFormatType 0\nFormatEntries " + std::to_string(kEntries) + " Many\n";
+    std::string expected = "module " + module + ": 1\nlist Many " + std::to_string(kEntries) + "\n";
+    char b[256];
+    auto real = [&random] { return std::ldexp(static_cast<double>(random()) - 2147483648.0, static_cast<int>(random() % 60) - 40); };
+    for (int i = 0; i < kEntries; ++i) {
+        const std::string name = "e" + std::to_string(i) + std::string(random() % 40, 'n');
+        std::string in, out;
+        switch (i % 6) {
+        case 0: {
+            const double v = real();
+            std::snprintf(b, sizeof b, "2 %.17g", v);
+            in = b;
+            std::snprintf(b, sizeof b, "2 %g", v);
+            out = b;
+            break;
+        }
+        case 1: {
+            const double x = real(), y = real(), z = real();
+            std::snprintf(b, sizeof b, "3 %.17g %.17g %.17g", x, y, z);
+            in = b;
+            std::snprintf(b, sizeof b, "3 %g %g %g", x, y, z);
+            out = b;
+            break;
+        }
+        case 2: {
+            std::string text(1 + random() % 600, 't');
+            for (size_t at = 5; at < text.size(); at += 7 + random() % 30) text[at] = ' ';
+            if (text.back() == ' ') text.back() = 'x';
+            in = out = "6 " + text;
+            break;
+        }
+        case 3: {
+            const float f = static_cast<float>(real());
+            std::snprintf(b, sizeof b, "28 %.9g", static_cast<double>(f));
+            in = b;
+            std::snprintf(b, sizeof b, "28 %g", static_cast<double>(f));
+            out = b;
+            break;
+        }
+        case 4: in = out = "9 " + std::to_string(static_cast<int32_t>(random())); break;
+        default:
+            in = out = "7 " + std::to_string(random() % 256) + " " + std::to_string(random() % 256) + " " +
+                       std::to_string(random() % 256);
+        }
+        file += "\t\t" + name + " " + in + "\n";
+        expected += "  " + name + " " + out + "\n";
+    }
+    file += "EndModuleData\n";
+    expected += "custom 0 bytes\n";
+    std::ofstream(module) << file;
+
+    HostsimRun run = Hostsim("-e 'module show " + module + "' -e 'get dFPS'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out == expected + "dFPS = 30\n") << run.out.substr(0, 2000);
+
+    sim::Host& host = sim::Host::Get();
+    host.Reset();
+    ASSERT_TRUE(host.StartMode(InitMode));
+    EXPECT_EQ(sim::Commands().at("module").fn(host, {"show", module}, "show " + module), 0);
+    std::string lines;
+    for (const std::string& line : host.output) lines += line + "\n";
+    EXPECT_TRUE(lines == expected) << lines.substr(0, 2000);
+    host.ShutdownMode();
+    host.Close();
+    EXPECT_EQ(host.LiveBlocks(), 0u);
+    std::remove(module.c_str());
+}
+
 // module show prints numbers exactly as "%g" does: the awkward ones, random
-// bit patterns taken as doubles and as floats, and numbers of few digits at
-// every scale %g sets out differently.
+// bit patterns taken as doubles and as floats, numbers of few digits at
+// every scale %g sets out differently, and numbers of any digits at every
+// scale beside the powers of ten and the halfway points where rounding to
+// six digits turns.
 TEST(Hostsim, ModuleShowNumbersAreThoseOfPrintf) {
     auto printed = [](double v) {
         char b[64];
@@ -158,5 +237,23 @@ TEST(Hostsim, ModuleShowNumbersAreThoseOfPrintf) {
                            std::pow(10.0, static_cast<double>(random() % 24) - 14);
         ASSERT_EQ(shown(few), printed(few));
         ASSERT_EQ(shown(static_cast<float>(few)), printed(static_cast<float>(few)));
+    }
+    for (int k = -22; k <= 32; ++k) {
+        const double power = std::pow(10.0, k);
+        for (double v : {power, 9.999995 * power, 1.000005 * power, 0.5 * power})
+            for (double w : {v, std::nextafter(v, 0.0), std::nextafter(v, kInf)}) {
+                EXPECT_EQ(shown(w), printed(w)) << printed(w);
+                EXPECT_EQ(shown(-w), printed(-w)) << printed(w);
+            }
+    }
+    for (int i = 0; i < 100000; ++i) {
+        const double scale = std::pow(10.0, static_cast<double>(random() % 50) - 22);
+        const double anywhere = std::ldexp(static_cast<double>(random() >> 11), -53) * 10 * scale;
+        const double halfway = (static_cast<double>(100000 + random() % 900000) + 0.5) * scale * 1e-5;
+        for (double v : {anywhere, halfway, std::nextafter(halfway, 0.0), std::nextafter(halfway, kInf)}) {
+            ASSERT_EQ(shown(v), printed(v));
+            ASSERT_EQ(shown(-v), printed(-v));
+            ASSERT_EQ(shown(static_cast<float>(v)), printed(static_cast<float>(v)));
+        }
     }
 }
