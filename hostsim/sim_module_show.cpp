@@ -3,6 +3,7 @@
 // as "%g" prints them. The text is built in place and handed to the host a
 // chunk of whole lines at a time, each written while it is still in the
 // cache; the text of a whole large file is never held.
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -60,69 +61,83 @@ char* PutShortNumber(char* at, double v) {
     return std::copy_n(digits + whole, count - whole, at);
 }
 
+// Two digits for each value below 100.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // "%g" of a value from one scaling by an exact power of ten: the scaled
-// value, from 1e5 to below 1e6, is off the exact product by at most half a
-// unit in its last place (under 2e-10), so unless it stands within 1e-9 of
-// a rounding tie, rounding it to a whole number gives the six digits %g
-// rounds to. Null for ties, for zero and magnitudes outside 1e-17..1e27
-// (no exact power to scale by), infinities and NaNs.
+// value, from 1e5 to 1e6, is off the exact product by at most half a unit
+// in its last place (under 2e-10), so unless it stands within 1e-9 of a
+// rounding tie, rounding it to a whole number gives the six digits %g
+// rounds to. Null for ties, for zero and magnitudes outside 1e-16..1e27
+// (no exact power to scale by), infinities and NaNs. Random values take
+// few branches here: pieces are written whole and cut to length, so
+// the caller leaves kNumberRoom characters.
 char* PutSixDigits(char* at, double v) {
+    static_assert(std::endian::native == std::endian::little);
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const double magnitude = std::fabs(v);
-    if (!(magnitude >= 1e-17 && magnitude < 1e27)) return nullptr;
+    if (!(magnitude >= 1e-16 && magnitude < 1e27)) return nullptr;
     uint64_t bits;
     std::memcpy(&bits, &magnitude, sizeof bits);
     // floor(log10) of the magnitude or one less, from floor(log2): log10(2)
     // is 78913 / 2^18 here.
     int exponent = ((static_cast<int>(bits >> 52) - 1023) * 78913) >> 18;
-    auto scaled = [magnitude](int e) { return e <= 5 ? magnitude * kPowers[5 - e] : magnitude / kPowers[e - 5]; };
-    double s = scaled(exponent);
-    if (s >= 1e6) s = scaled(++exponent);
-    const double whole = std::floor(s), fraction = s - whole;
+    double s;
+    if (exponent <= 4) {  // both scalings by exact factors, taken without a branch
+        const double once = magnitude * kPowers[5 - exponent], less = magnitude * kPowers[4 - exponent];
+        const bool over = once >= 1e6;
+        s = over ? less : once;
+        exponent += over;
+    } else {
+        s = magnitude / kPowers[exponent - 5];
+        if (s >= 1e6) s = magnitude / kPowers[++exponent - 5];
+    }
+    int32_t n = static_cast<int32_t>(s);
+    const double fraction = s - n;
     if (std::fabs(fraction - 0.5) < 1e-9) return nullptr;
-    int32_t n = static_cast<int32_t>(whole) + (fraction > 0.5);
+    n += fraction > 0.5;
     if (n >= 1000000) {  // rounded up to the next power of ten
         n = 100000;
         ++exponent;
     }
-    // The six digits two at a time, then the trailing zeros dropped.
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    const int32_t high = n / 10000, low = n % 10000;
-    char digits[6];
-    std::memcpy(digits, kPairs + 2 * high, 2);
-    std::memcpy(digits + 2, kPairs + 2 * (low / 100), 2);
-    std::memcpy(digits + 4, kPairs + 2 * (low % 100), 2);
-    int count = low == 0 ? 2 : 6;
-    while (digits[count - 1] == '0') --count;
-    if (v < 0) *at++ = '-';
-    if (exponent < -4 || exponent >= 6) {
-        *at++ = digits[0];
-        if (count > 1) {
-            *at++ = '.';
-            at = std::copy_n(digits + 1, count - 1, at);
-        }
-        const int e = exponent < 0 ? -exponent : exponent;
-        *at++ = 'e';
-        *at++ = exponent < 0 ? '-' : '+';
-        *at++ = static_cast<char>('0' + e / 10);
-        *at++ = static_cast<char>('0' + e % 10);
-        return at;
+    // The six digits in one word, first digit lowest, written whole and cut
+    // to length; and how many are left once trailing zeros are dropped.
+    auto pair = [](int32_t i) {
+        uint16_t two;
+        std::memcpy(&two, kPairs + 2 * i, sizeof two);
+        return uint64_t{two};
+    };
+    const int32_t low = n % 10000;
+    const uint64_t word = pair(n / 10000) | pair(low / 100) << 16 | pair(low % 100) << 32;
+    auto put = [](char* to, uint64_t w) { std::memcpy(to, &w, sizeof w); };
+    const int count = (63 - std::countl_zero(word ^ 0x303030303030u)) / 8 + 1;
+    *at = '-';
+    at += v < 0;
+    if (exponent >= 0 && exponent < 6) {
+        const int before = exponent + 1;
+        put(at, word);
+        at[before] = '.';
+        put(at + before + 1, word >> (8 * before));
+        return at + (count > before ? count + 1 : before);
     }
-    if (exponent < 0) {
-        *at++ = '0';
-        *at++ = '.';
-        at = std::fill_n(at, -exponent - 1, '0');
-        return std::copy_n(digits, count, at);
+    if (exponent < 0 && exponent >= -4) {
+        std::memcpy(at, "0.000", 5);
+        at += 1 - exponent;
+        put(at, word);
+        return at + count;
     }
-    const int before = exponent + 1;
-    if (count <= before) return std::fill_n(std::copy_n(digits, count, at), before - count, '0');
-    at = std::copy_n(digits, before, at);
-    *at++ = '.';
-    return std::copy_n(digits + before, count - before, at);
+    put(at, word);
+    at[1] = '.';
+    put(at + 2, word >> 8);
+    at += count > 1 ? count + 1 : 1;
+    at[0] = 'e';
+    at[1] = exponent < 0 ? '-' : '+';
+    std::memcpy(at + 2, kPairs + 2 * (exponent < 0 ? -exponent : exponent), 2);
+    return at + 4;
 }
 
 // Writes a number as "%g" prints it, at most kNumberRoom characters.
