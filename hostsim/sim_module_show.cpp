@@ -3,6 +3,7 @@
 // as "%g" prints them. The text is built in place and handed to the host a
 // chunk of whole lines at a time, each written while it is still in the
 // cache; the text of a whole large file is never held.
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -17,7 +18,8 @@
 
 namespace {
 
-// The most a number takes: "-1.79769e+308" and the like.
+// The room a number is written in: its text ("-1.79769e+308" and the like)
+// and what PutSixDigits writes past it before cutting to length.
 constexpr size_t kNumberRoom = 32;
 
 // "%g" of a value whose shortest exact digits number six or fewer: those
@@ -161,7 +163,6 @@ char* PutInteger(char* at, int64_t v) {
 class ShowText {
 public:
     explicit ShowText(sim::Host& host) : host_(host), text_(kChunk + 4096, '\0') {}
-    ~ShowText() { Flush(); }
     // Room for `n` more characters: write them at the pointer, then Commit.
     char* Room(size_t n) {
         if (used_ + n >= text_.size()) text_.resize(std::max(text_.size() * 2, used_ + n));
@@ -271,5 +272,6 @@ SIM_COMMAND("module", "module show PATH [HEADER]   read a module file: each list
         out.LineEnd();
     }
     release(&record, 0);
+    out.Flush();
     return 0;
 }
