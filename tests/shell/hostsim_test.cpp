@@ -109,19 +109,20 @@ TEST(Hostsim, CommandsSurviveEachFailedAllocation) {
     }
 }
 
-// module show prints every entry of a file; later lines follow.
+// module show prints every entry of a file, or that it has no record of
+// one it cannot read; later lines follow.
 TEST(Hostsim, ModuleShowPrintsEveryValue) {
     std::string module = ::testing::TempDir() + "module_" + std::to_string(getpid()) + ".txt";
     std::ofstream(module) << "BeginModuleData m\nFormatType 0\nFormatEntries 15 L\nt 0 1.5\nv3 3 1 -2.5 1e20\n"
                              "v4 4 0.1 0.2 0.3 0.4\nc 5 300\ns 6 two words\nrgb 7 255 128 0\nrgba 8 1 2 3 4\n"
                              "i 9 -7\no 11 NoSuch\nf 28 0.333333333\nvf3 29 1e-5 2 3\nvi3 31 1 2 3\n"
                              "vi4 32 010 0x10 3 4\nbig 33 5000000000\nodd 40 x\nEndModuleData\n";
-    HostsimRun run = Hostsim("-e 'module show " + module + "' -e 'get dFPS'");
+    HostsimRun run = Hostsim("-e 'module show " + module + "' -e 'module show " + module + ".none' -e 'get dFPS'");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "module " + module + ": 1\nlist L 15\n  t 0 1.5\n  v3 3 1 -2.5 1e+20\n  v4 4 0.1 0.2 0.3 0.4\n"
                        "  c 5 44\n  s 6 two words\n  rgb 7 255 128 0\n  rgba 8 1 2 3 4\n  i 9 -7\n  o 11 (none)\n"
                        "  f 28 0.333333\n  vf3 29 1e-05 2 3\n  vi3 31 1 2 3\n  vi4 32 8 16 3 4\n  big 33 5000000000\n"
-                       "  (none) 9 0\ncustom 0 bytes\ndFPS = 30\n");
+                       "  (none) 9 0\ncustom 0 bytes\nmodule " + module + ".none: 0 (no record)\ndFPS = 30\n");
     std::remove(module.c_str());
 }
 
