@@ -1,13 +1,23 @@
 // Line reading for the module-data and configuration readers.
 #include "files/module_data_lines.h"
 #include <cstring>
+#include "util/stream_view.h"
 #include "util/text.h"
 
 int32_t ReadDataLine(FILE* file, char* line, int32_t* position, int32_t limit) {
     line[0] = 0;
     if (!file || *position >= limit) return 0;
+    StreamView stream(file);
+    size_t length;
+    return ReadDataLine(stream, line, position, limit, &length);
+}
+
+int32_t ReadDataLine(StreamView& stream, char* line, int32_t* position, int32_t limit, size_t* length) {
+    line[0] = 0;
+    *length = 0;
+    if (*position >= limit) return 0;
     int32_t before = *position;
-    GetNextLineSized(file, line, MODULE_LINE_SIZE, position, limit, kLineFlags);
+    *length = GetNextLineFrom(stream, line, MODULE_LINE_SIZE, position, limit, kLineFlags);
     if (*position <= before) *position = limit;  // no progress: the file ended early
     return 1;
 }

@@ -1,5 +1,6 @@
 // Line reading for the module-data and configuration readers.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -12,6 +13,10 @@ constexpr int32_t MODULE_LINE_SIZE = 1024;
 // limit; a file that ends early moves the position to the limit, so that
 // every loop over lines ends.
 int32_t ReadDataLine(FILE* file, char* line, int32_t* position, int32_t limit);
+// The same through a view of the stream the caller holds, for a run of
+// lines under one lock; *length is the line's length.
+class StreamView;
+int32_t ReadDataLine(StreamView& stream, char* line, int32_t* position, int32_t limit, size_t* length);
 
 // The line begins with `word`.
 bool LineStarts(const char* line, const char* word);

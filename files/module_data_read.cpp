@@ -12,6 +12,7 @@
 #include "host/arg.h"
 #include "mode/host.h"
 #include "mode/host_names.h"
+#include "util/stream_view.h"
 
 namespace {
 
@@ -102,8 +103,12 @@ bool ReadListEntries(FILE* file, char* line, int32_t* position, int32_t limit, F
         return false;
     }
     int32_t read = 0;
+    // One lock for the list's lines; the host's motion reader, which reads
+    // the same stream, takes it again (the stream's lock is recursive).
+    StreamView stream(file);
+    size_t length;
     while (read < count) {
-        if (!ReadDataLine(file, line, position, limit)) return false;
+        if (!ReadDataLine(stream, line, position, limit, &length)) return false;
         if (!line[0]) continue;  // blank lines do not count
         *pending = KindOf(line);
         if (*pending != BodyLine::Other) break;  // a short list: the line is read as the body's

@@ -5,11 +5,13 @@
 // address the store did not hand out is told apart exactly, and a block
 // costs neither a call into the C library nor a table entry of its own.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 #include "hostsim/sim_block_table.h"
 
@@ -43,26 +45,30 @@ public:
         for (auto& c : classes_) c = {};
         live_ = 0;
     }
-    // A zeroed block of `bytes` (1 to kLargest; 0 as 1), or NULL.
+    // A zeroed block of `bytes` (1 to kLargest; 0 as 1), or NULL. A freed
+    // block holds the next freed one's address and its own area's, so that
+    // taking it back needs no look-up of its area.
     void* Alloc(uint64_t bytes) {
         const unsigned k = ClassOf(bytes);
         Class& c = classes_[k];
         char* block;
+        Area* area;
         if (c.free) {
             block = c.free;
             std::memcpy(&c.free, block, sizeof c.free);
+            std::memcpy(&area, block + sizeof c.free, sizeof area);
         } else {
             if (!c.area || c.next + Step(k) > kAreaBytes) {
                 if (!NewArea(k)) return nullptr;
             }
-            block = c.area->base + c.next;
+            area = c.area;
+            block = area->base + c.next;
             c.next += Step(k);
         }
-        Area& area = *AreaOf(block);
-        const size_t place = static_cast<size_t>(block - area.base) / Step(k);
-        area.bits[place / 64] |= uint64_t{1} << (place % 64);
-        area.sizes[place] = static_cast<uint8_t>(bytes);
-        std::memset(block, 0, Step(k));
+        const size_t place = PlaceOf(static_cast<size_t>(block - area->base), k);
+        area->bits[place / 64] |= uint64_t{1} << (place % 64);
+        area->sizes[place] = static_cast<uint8_t>(bytes);
+        Zero(block, k);
         ++live_;
         return block;
     }
@@ -84,6 +90,7 @@ public:
         Class& c = classes_[area->cls];
         char* freed = area->base + place * Step(area->cls);
         std::memcpy(freed, &c.free, sizeof c.free);
+        std::memcpy(freed + sizeof c.free, &area, sizeof area);
         c.free = freed;
         --live_;
         return true;
@@ -112,7 +119,24 @@ private:
     size_t live_ = 0;
 
     static unsigned ClassOf(uint64_t bytes) { return bytes ? static_cast<unsigned>((bytes - 1) / 16) : 0; }
-    static size_t Step(unsigned k) { return size_t{16} * (k + 1); }
+    static constexpr size_t Step(unsigned k) { return size_t{16} * (k + 1); }
+    // Clears a block of class k with stores of a size known when compiled:
+    // a memset of a size known only when run starts slowly on small blocks.
+    template <unsigned... K> static void ZeroOf(char* block, unsigned k, std::integer_sequence<unsigned, K...>) {
+        ((k == K ? (std::memset(block, 0, Step(K)), 0) : 0), ...);
+    }
+    static void Zero(char* block, unsigned k) { ZeroOf(block, k, std::make_integer_sequence<unsigned, kClasses>{}); }
+    // A block's place in its area without a division: offsets within an
+    // area are below 2^16, so that the rounded-up reciprocal gives the exact
+    // quotient.
+    static size_t PlaceOf(size_t offset, unsigned k) {
+        static constexpr auto kReciprocals = [] {
+            std::array<uint64_t, kClasses> r{};
+            for (unsigned i = 0; i < kClasses; ++i) r[i] = ((uint64_t{1} << 32) + i) / (i + 1);
+            return r;
+        }();
+        return static_cast<size_t>(((offset >> 4) * kReciprocals[k]) >> 32);
+    }
     Area* AreaOf(const void* block) const {
         const uintptr_t base = reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{kAreaBytes} - 1);
         const uint64_t* at = index_.Find(reinterpret_cast<const void*>(base));

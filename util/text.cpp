@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cstring>
 #include "util/stream_view.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -41,11 +44,21 @@ size_t CountBlanks(const char* p, size_t n) {
 }
 
 // Where the first LF or CR of the n bytes at p stands; n when none does.
+// Lines are short: one pass of 16-byte steps looks for both at once, where
+// a call of memchr per character costs more than the line.
 size_t FindLineEnd(const char* p, size_t n) {
-    const void* lf = std::memchr(p, '\n', n);
-    const size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - p) : n;
-    const void* cr = std::memchr(p, '\r', end);
-    return cr ? static_cast<size_t>(static_cast<const char*>(cr) - p) : end;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        if (hits) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == '\n' || p[i] == '\r') return i;
+    return n;
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -62,13 +75,19 @@ void CopyBounded(char* out, const char* text, size_t n) {
 
 int32_t GetNextLineSized(FILE* file, char* buffer, size_t bufferSize, int32_t* position, int32_t limit,
                          int32_t flags) {
-    LineBuffer line(buffer, bufferSize);
     if (!file || !position) {
-        line.Finish(flags);
+        LineBuffer(buffer, bufferSize).Finish(flags);
         return 1;
     }
-    int32_t& pos = *position;
     StreamView stream(file);
+    GetNextLineFrom(stream, buffer, bufferSize, position, limit, flags);
+    return 1;
+}
+
+size_t GetNextLineFrom(StreamView& stream, char* buffer, size_t bufferSize, int32_t* position, int32_t limit,
+                       int32_t flags) {
+    LineBuffer line(buffer, bufferSize);
+    int32_t& pos = *position;
     size_t n = 0;
     // Of the bytes at hand, those before the limit.
     auto before = [&pos, limit, &n] { return std::min(n, static_cast<size_t>(limit - pos)); };
@@ -119,7 +138,7 @@ int32_t GetNextLineSized(FILE* file, char* buffer, size_t bufferSize, int32_t* p
         break;
     }
     line.Finish(flags);
-    return 1;
+    return line.length;
 }
 
 int32_t GetNextLine2Sized(FILE* file, char* buffer, size_t bufferSize, int32_t flags) {

@@ -23,6 +23,11 @@ constexpr int32_t kLineFlags = kLineCutEnd | kLineSkipBlanks;
 // bufferSize - 1 characters; the rest is consumed and dropped. Always 1.
 int32_t GetNextLineSized(FILE* file, char* buffer, size_t bufferSize, int32_t* position, int32_t limit,
                          int32_t flags);
+// The same from a stream view the caller holds (one lock for many lines);
+// the length of the line left in the buffer.
+class StreamView;
+size_t GetNextLineFrom(StreamView& stream, char* buffer, size_t bufferSize, int32_t* position, int32_t limit,
+                       int32_t flags);
 // Reads one line until the end of the file: 1 a line was read, 0 at the end
 // (buffer empty). Long lines as above.
 int32_t GetNextLine2Sized(FILE* file, char* buffer, size_t bufferSize, int32_t flags);
