@@ -2,6 +2,9 @@
 // scene's objects, shader objects, effects, global variables and images.
 // Counts, codes and lengths come from files and are checked before use.
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "files/custom_data.h"
 #include "files/module_data.h"
 #include "files/module_data_entries.h"
@@ -29,20 +32,56 @@ struct EntryParts {
     const char* Value;
 };
 
-// Splits an entry line into name, type code and value text. A line with
-// nothing after the name, or a type code outside 0..38, is the entry
-// "(none)" of type INT with the value "(none)". A type code without digits
-// reads as 0, like every number text of the format.
-bool SplitEntryLine(const char* line, EntryParts* parts) {
+// Where the token at p ends: its first blank or NUL, or `end`, the line's
+// terminator. Names are about ten characters long: one 16-byte step finds
+// the end of most, where a loop over the characters costs a misjudged
+// branch at the end of each.
+const char* TokenEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), nul = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i blanks = _mm_or_si128(_mm_cmpeq_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, tab));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(blanks, _mm_cmpeq_epi8(bytes, nul)));
+        if (hits) return p + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+#endif
+    while (p < end && *p && !IsBlank(*p)) ++p;
+    return p;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The type code at p: one or two digits before a blank or the line's end
+// read on the spot, any other text as every number text of the format.
+int64_t ReadTypeCode(const char* p, const char** end) {
+    if (IsDigit(p[0])) {
+        int64_t code = p[0] - '0';
+        const char* q = p + 1;
+        if (IsDigit(*q)) code = code * 10 + (*q++ - '0');
+        if (!IsDigit(*q)) {
+            *end = q;
+            return code;
+        }
+    }
+    return ParseLenientInt(p, end);
+}
+
+// Splits an entry line of `length` characters into name, type code and
+// value text. A line with nothing after the name, or a type code outside
+// 0..38, is the entry "(none)" of type INT with the value "(none)". A type
+// code without digits reads as 0, like every number text of the format.
+bool SplitEntryLine(const char* line, size_t length, EntryParts* parts) {
+    const char* const end = line + length;
     const char* p = line;
     while (IsBlank(*p)) ++p;
     const char* start = p;
-    while (*p && !IsBlank(*p)) ++p;
+    p = TokenEnd(p, end);
     const size_t n = static_cast<size_t>(p - start);
     while (IsBlank(*p)) ++p;
     if (n == 0 || !*p) return false;
     const char* codeEnd = p;
-    int64_t code = ParseLenientInt(p, &codeEnd);
+    int64_t code = ReadTypeCode(p, &codeEnd);
     if (code < 0 || code > static_cast<int64_t>(QY_ARG_LAST)) return false;
     const char* v = codeEnd;
     while (*v && !IsBlank(*v)) ++v;
@@ -53,10 +92,11 @@ bool SplitEntryLine(const char* line, EntryParts* parts) {
 
 // The entry of one line; false when out of memory for its name. The value
 // is parsed where it stands in the line.
-bool ReadEntry(FILE* file, char* line, int32_t* position, int32_t limit, Arg& a, const ModuleLookups& l) {
+bool ReadEntry(FILE* file, char* line, size_t length, int32_t* position, int32_t limit, Arg& a,
+               const ModuleLookups& l) {
     static constexpr char kNone[] = "(none)";
     EntryParts parts;
-    if (!SplitEntryLine(line, &parts)) parts = {kNone, sizeof kNone - 1, QY_ARG_INT, kNone};
+    if (!SplitEntryLine(line, length, &parts)) parts = {kNone, sizeof kNone - 1, QY_ARG_INT, kNone};
     a.Type = parts.Type;
     a.Name = static_cast<char*>(HostAllocBlock(1, parts.NameLength + 1));  // zero-filled: terminated
     if (!a.Name) {
@@ -119,7 +159,7 @@ bool ReadListEntries(FILE* file, char* line, int32_t* position, int32_t limit, F
                 return false;
             }
         }
-        bool ok = ReadEntry(file, line, position, limit, list->Entries[read], l);
+        bool ok = ReadEntry(file, line, length, position, limit, list->Entries[read], l);
         list->Count = ++read;
         if (!ok) return false;
     }

@@ -53,11 +53,19 @@ std::string Value(std::mt19937& r, int code) {
 }
 
 std::string EntryLine(std::mt19937& r) {
-    switch (r() % 20) {
+    switch (r() % 21) {
     case 0: return "";
     case 1: return "Lonely";
     case 2: return std::string(300 + r() % 100, 'n') + " 9 5";  // a name beyond its buffer
     case 3: return Pick(r, {"EndModuleDataX", "FormatEntriesQ 2 q", "BeginCustomModuleData", "EntryE 99 1"});
+    case 4: {  // NULs in and after names, type codes of other forms, names of 15 to 17 characters
+        std::string line = Pick(r, {"na@me 2 1.5", "name@ 2 1.5", "name 2@ 5", "@ 9 1", "name +5 7", "name 007 3",
+                                    "name 12x 4", "name 38 1", "name 39 1", "n\t\t 3 1 2 3",
+                                    "fifteen_charsXX 9 4", "sixteen_charsXXX 9 4", "seventeen_charsXX@ 9 4"});
+        for (char& c : line)
+            if (c == '@') c = '\0';
+        return line;
+    }
     default: {
         const int code = static_cast<int>(r() % 39);
         std::string line = "\t\te" + std::to_string(r() % 1000) + " " + std::to_string(code) + " " + Value(r, code);
