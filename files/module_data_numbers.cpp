@@ -12,13 +12,77 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Steps over an optional sign; true when it is '-'. Without a branch: the
+// signs of a file's numbers follow no pattern the processor could learn.
+bool TakeSign(const char*& p) {
+    const bool minus = *p == '-';
+    p += static_cast<int>(minus) | static_cast<int>(*p == '+');
+    return minus;
+}
+
+// Eight bytes at p, the first in the lowest.
+uint64_t Load8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Of eight bytes, with '0' taken from each: how many of the first are
+// decimal digits. A byte is a digit when it is 9 or less; masking its top
+// bit before the addition keeps the carry within the byte.
+unsigned LeadingDigits(uint64_t x) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kTop = 0x8080808080808080ull, k118 = 0x7676767676767676ull;
+    const uint64_t other = (((x & kLow7) + k118) | x) & kTop;
+    return other ? static_cast<unsigned>(__builtin_ctzll(other)) / 8 : 8;
+}
+
+// The value of the first k (0 to 8) digits of eight bytes with '0' taken
+// from each: the digits moved up, zeros before them, and combined in pairs.
+uint64_t DigitsValue(uint64_t x, unsigned k) {
+    if (k == 0) return 0;
+    x <<= 8 * (8 - k);
+    x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFull;
+    x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFull;
+    return (x * 10000 + (x >> 32)) & 0xFFFFFFFFull;
+}
+
+// Up to seven digits at p read 8 bytes at a time (p + 8 readable); false
+// (nothing set) at eight or more.
+bool ReadDigitRun(const char* p, uint64_t* value, unsigned* count) {
+    const uint64_t x = Load8(p) ^ 0x3030303030303030ull;
+    const unsigned k = LeadingDigits(x);
+    if (k == 8) return false;
+    *value = DigitsValue(x, k);
+    *count = k;
+    return true;
+}
+
 // Digits with at most one point among them and no exponent, as "%f" writes
 // them: 15 digits or fewer make an exact integer below 2^53 over an exact
 // power of ten, so that one division rounds the text exactly as a full
 // conversion does. False (nothing set) for any other text.
+constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The same with 16 bytes at p readable: each run of digits (seven at most
+// before and after the point) read 8 bytes at a time.
+bool ReadShortDecimalWide(const char* p, double* value, const char** end) {
+    uint64_t whole, part = 0;
+    unsigned digits, places = 0;
+    if (!ReadDigitRun(p, &whole, &digits)) return false;
+    const char* q = p + digits;
+    if (*q == '.') {
+        if (!ReadDigitRun(q + 1, &part, &places)) return false;
+        q += 1 + places;
+        if (*q == '.') return false;
+    }
+    if (*q == 'e' || *q == 'E') return false;
+    constexpr uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    *value = static_cast<double>(whole * kScales[places] + part) / kPowers[places];
+    *end = q;
+    return true;
+}
+
 bool ReadShortDecimal(const char* p, double* value, const char** end) {
-    constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     uint64_t m = 0;
     int digits = 0, places = 0;
     const char* q = p;
@@ -32,15 +96,18 @@ bool ReadShortDecimal(const char* p, double* value, const char** end) {
 }
 
 // A decimal real number at `p` (no white space, optional sign); false when
-// there is none.
-bool ReadReal(const char* p, double* value, const char** end) {
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
+// there is none. Bytes up to `room` (NULL: none past the text) may be read.
+bool ReadReal(const char* p, double* value, const char** end, const char* room) {
+    const bool negative = TakeSign(p);
     if (!(IsDigit(*p) || (*p == '.' && IsDigit(p[1])))) return false;
     double quick = 0;
     const char* quickEnd = p;
-    if (ReadShortDecimal(p, &quick, &quickEnd)) {
-        *value = negative ? -quick : quick;
+    if ((room && room - p >= 16 && ReadShortDecimalWide(p, &quick, &quickEnd)) ||
+        ReadShortDecimal(p, &quick, &quickEnd)) {
+        uint64_t bits;  // the sign bit flipped as negation does, without a branch
+        std::memcpy(&bits, &quick, sizeof bits);
+        bits ^= static_cast<uint64_t>(negative) << 63;
+        std::memcpy(value, &bits, sizeof bits);
         if (end) *end = quickEnd;
         return true;
     }
@@ -65,11 +132,18 @@ bool ReadReal(const char* p, double* value, const char** end) {
 
 // An integer in `base` at `p` with its sign, saturated to 64 bits (the
 // magnitude may reach 2^63, so that the most negative value reads back).
-int64_t ReadDigits(const char*& p, int base, bool negative, bool* any) {
+// Bytes up to `room` (NULL: none past the text) may be read.
+int64_t ReadDigits(const char*& p, int base, bool negative, bool* any, const char* room) {
     constexpr uint64_t kLimit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1;
     uint64_t v = 0;
     *any = false;
-    if (base == 10) {  // the common case, without the letters' tests
+    unsigned run = 0;
+    if (base == 10 && room && room - p >= 8 && ReadDigitRun(p, &v, &run)) {  // seven digits or fewer
+        p += run;
+        *any = run != 0;
+        const int64_t mask = -static_cast<int64_t>(negative);  // negated without a branch
+        return (static_cast<int64_t>(v) ^ mask) - mask;
+    } else if (base == 10) {  // the common case, without the letters' tests
         // 18 digits stay below 2^63: no saturation test for them.
         const char* start = p;
         for (; IsDigit(*p) && p - start < 18; ++p) v = v * 10 + static_cast<uint64_t>(*p - '0');
@@ -128,51 +202,49 @@ bool ReadNonFinite(const char* p, double* value, const char** end) {
 
 }  // namespace
 
-int64_t ParseLenientInt(const char* text, const char** end) {
+int64_t ParseLenientInt(const char* text, const char** end, const char* room) {
     if (end) *end = text;
     if (!text) return 0;
     const char* p = text;
     while (IsBlank(*p)) ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    const bool negative = TakeSign(p);
     bool any = false;
-    int64_t v = ReadDigits(p, 10, negative, &any);
+    int64_t v = ReadDigits(p, 10, negative, &any, room);
     if (!any) return 0;
     if (end) *end = p;
     return v;
 }
 
-double ParseLenientDouble(const char* text, const char** end) {
+double ParseLenientDouble(const char* text, const char** end, const char* room) {
     if (end) *end = text;
     if (!text) return 0;
     const char* p = text;
     while (IsBlank(*p)) ++p;
     double v = 0;
-    if (!ReadReal(p, &v, end)) return 0;
+    if (!ReadReal(p, &v, end, room)) return 0;
     return v;
 }
 
-int ScanDoubles(const char* text, double* out, int count) {
+int ScanDoubles(const char* text, double* out, int count, const char* room) {
     if (!text) return 0;
     const char* p = text;
     int read = 0;
     for (; read < count; ++read) {
         while (IsSpace(*p)) ++p;
         const char* next = p;
-        if (!ReadReal(p, &out[read], &next) && !ReadNonFinite(p, &out[read], &next)) break;
+        if (!ReadReal(p, &out[read], &next, room) && !ReadNonFinite(p, &out[read], &next)) break;
         p = next;
     }
     return read;
 }
 
-int ScanInts(const char* text, int32_t* out, int count, bool autoBase) {
+int ScanInts(const char* text, int32_t* out, int count, bool autoBase, const char* room) {
     if (!text) return 0;
     const char* p = text;
     int read = 0;
     for (; read < count; ++read) {
         while (IsSpace(*p)) ++p;
-        bool negative = false;
-        if (*p == '+' || *p == '-') negative = *p++ == '-';
+        const bool negative = TakeSign(p);
         int base = 10;
         if (autoBase && *p == '0') {
             if ((p[1] == 'x' || p[1] == 'X') &&
@@ -184,7 +256,7 @@ int ScanInts(const char* text, int32_t* out, int count, bool autoBase) {
             }
         }
         bool any = false;
-        int64_t v = ReadDigits(p, base, negative, &any);
+        int64_t v = ReadDigits(p, base, negative, &any, room);
         if (!any) break;
         out[read] = Clamp32(v);
     }

@@ -96,7 +96,11 @@ bool ReadEntry(FILE* file, char* line, size_t length, int32_t* position, int32_t
                const ModuleLookups& l) {
     static constexpr char kNone[] = "(none)";
     EntryParts parts;
-    if (!SplitEntryLine(line, length, &parts)) parts = {kNone, sizeof kNone - 1, QY_ARG_INT, kNone};
+    const char* room = line + MODULE_LINE_SIZE;  // the whole line buffer may be read
+    if (!SplitEntryLine(line, length, &parts)) {
+        parts = {kNone, sizeof kNone - 1, QY_ARG_INT, kNone};
+        room = nullptr;
+    }
     a.Type = parts.Type;
     a.Name = static_cast<char*>(HostAllocBlock(1, parts.NameLength + 1));  // zero-filled: terminated
     if (!a.Name) {
@@ -104,7 +108,7 @@ bool ReadEntry(FILE* file, char* line, size_t length, int32_t* position, int32_t
         return false;
     }
     std::memcpy(a.Name, parts.Name, parts.NameLength);
-    ParseFormatEntryValue(file, line, position, limit, a, parts.Value, l);
+    ParseFormatEntryValue(file, line, position, limit, a, parts.Value, l, room);
     return true;
 }
 

@@ -58,21 +58,21 @@ void* LookUpImage(const ModuleLookups& l, const char* name) {
 }  // namespace
 
 void ParseFormatEntryValue(FILE* file, char* line, int32_t* position, int32_t limit, Arg& a, const char* text,
-                           const ModuleLookups& l) {
+                           const ModuleLookups& l, const char* room) {
     switch (a.Type) {
     case QY_ARG_TIME:
     case QY_ARG_FRAME:
-    case QY_ARG_DOUBLE: Set(a, ParseLenientDouble(text)); break;
+    case QY_ARG_DOUBLE: Set(a, ParseLenientDouble(text, nullptr, room)); break;
     case QY_ARG_VECTORD3:
     case QY_ARG_VECTORD4: {
         double v[4] = {};
         int n = a.Type == QY_ARG_VECTORD3 ? 3 : 4;
         std::memcpy(v, a.Value, sizeof(double) * n);
-        ScanDoubles(text, v, n);
+        ScanDoubles(text, v, n, room);
         std::memcpy(a.Value, v, sizeof(double) * n);
         break;
     }
-    case QY_ARG_CHAR: a.Value[0] = static_cast<uint8_t>(ParseLenientInt(text)); break;
+    case QY_ARG_CHAR: a.Value[0] = static_cast<uint8_t>(ParseLenientInt(text, nullptr, room)); break;
     case QY_ARG_STRING: {
         size_t n = std::strlen(text);
         char* copy = static_cast<char*>(HostAllocBlock(1, n + 1));
@@ -90,13 +90,13 @@ void ParseFormatEntryValue(FILE* file, char* line, int32_t* position, int32_t li
         int32_t v[4] = {};
         int n = a.Type == QY_ARG_RGB ? 3 : 4;
         for (int i = 0; i < n; ++i) v[i] = a.Value[i];
-        ScanInts(text, v, n, false);
+        ScanInts(text, v, n, false, room);
         for (int i = 0; i < n; ++i) a.Value[i] = static_cast<uint8_t>(v[i]);
         break;
     }
     case QY_ARG_INT:
     case QY_ARG_CHANNEL_INT: {
-        int64_t v = ParseLenientInt(text);
+        int64_t v = ParseLenientInt(text, nullptr, room);
         Set(a, static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v));
         break;
     }
@@ -132,7 +132,7 @@ void ParseFormatEntryValue(FILE* file, char* line, int32_t* position, int32_t li
         Set(a, v);
         break;
     }
-    case QY_ARG_FLOAT: Set(a, static_cast<float>(ParseLenientDouble(text))); break;
+    case QY_ARG_FLOAT: Set(a, static_cast<float>(ParseLenientDouble(text, nullptr, room))); break;
     case QY_ARG_VECTORF3:
     case QY_ARG_VECTORF4: {
         int n = a.Type == QY_ARG_VECTORF3 ? 3 : 4;
@@ -142,7 +142,7 @@ void ParseFormatEntryValue(FILE* file, char* line, int32_t* position, int32_t li
             std::memcpy(&f, a.Value + 4 * i, 4);
             v[i] = f;
         }
-        ScanDoubles(text, v, n);
+        ScanDoubles(text, v, n, room);
         for (int i = 0; i < n; ++i) Set(a, static_cast<float>(v[i]), i);
         break;
     }
@@ -151,11 +151,11 @@ void ParseFormatEntryValue(FILE* file, char* line, int32_t* position, int32_t li
         int n = a.Type == QY_ARG_VECTORI3 ? 3 : 4;
         int32_t v[4] = {};
         std::memcpy(v, a.Value, 4 * n);
-        ScanInts(text, v, n, a.Type == QY_ARG_VECTORI4);
+        ScanInts(text, v, n, a.Type == QY_ARG_VECTORI4, room);
         std::memcpy(a.Value, v, 4 * n);
         break;
     }
-    case QY_ARG_INT64: Set(a, ParseLenientInt(text)); break;
+    case QY_ARG_INT64: Set(a, ParseLenientInt(text, nullptr, room)); break;
     case QY_ARG_IMAGE: Set(a, LookUpImage(l, text)); break;
     default: break;
     }

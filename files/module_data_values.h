@@ -24,6 +24,7 @@ struct ModuleLookups {
 
 // Parses the value text of an entry whose Type is set. A MOTION value
 // reads the motion's lines into `line` through the host; `text` may point
-// into `line`, since it is not read once that has begun.
+// into `line`, since it is not read once that has begun. Numbers may be
+// read from the text in 8-byte steps up to `room` (NULL: not past the text).
 void ParseFormatEntryValue(FILE* file, char* line, int32_t* position, int32_t limit, Arg& a, const char* text,
-                           const ModuleLookups& l);
+                           const ModuleLookups& l, const char* room);

@@ -28,8 +28,9 @@ public:
     BlockPool& operator=(const BlockPool&) = delete;
     ~BlockPool() { Release(); }
 
-    // A cleared block of `bytes` held back earlier, or NULL.
-    void* Take(uint64_t bytes) {
+    // A block of `bytes` held back earlier (cleared unless the caller fills
+    // it), or NULL.
+    void* Take(uint64_t bytes, bool clear = true) {
         if (!kEnabled || bytes < kSmallest) return nullptr;
         for (Shelf& s : shelves_)
             if (s.size == bytes && s.next < s.blocks.size()) {
@@ -42,7 +43,7 @@ public:
                     s.blocks.erase(s.blocks.begin(), s.blocks.begin() + static_cast<std::ptrdiff_t>(s.next));
                     s.next = 0;
                 }
-                Clear(static_cast<unsigned char*>(block), bytes);
+                if (clear) Clear(static_cast<unsigned char*>(block), bytes);
                 return block;
             }
         return nullptr;
@@ -71,6 +72,25 @@ public:
     void Release() {
         for (Shelf& s : shelves_) Empty(s);
         shelves_.clear();
+    }
+
+    // Fills a block with `count` copies of a record of `size` bytes. A large
+    // one's records of whole 16-byte steps are written with streaming
+    // stores, as Clear does.
+    static void Fill(unsigned char* block, uint64_t count, uint64_t size, const unsigned char* record) {
+        uint64_t i = 0;
+#if defined(__SSE2__)
+        if (count * size >= kSmallest && size % 16 == 0 && size <= 256 &&
+            reinterpret_cast<uintptr_t>(block) % 16 == 0) {
+            __m128i steps[16];
+            const uint64_t n = size / 16;
+            for (uint64_t k = 0; k < n; ++k) steps[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record) + k);
+            for (auto* at = reinterpret_cast<__m128i*>(block); i < count; ++i)
+                for (uint64_t k = 0; k < n; ++k) _mm_stream_si128(at++, steps[k]);
+            _mm_sfence();
+        }
+#endif
+        for (; i < count; ++i) std::memcpy(block + i * size, record, size);
     }
 
 private:

@@ -267,10 +267,9 @@ int64_t StringCopy(char** destination, const char* source) {
 Arg* NewArg(int64_t count) {
     sim::Host& host = sim::Host::Get();
     if (count < 1) return nullptr;
-    auto* args = static_cast<Arg*>(host.Alloc(static_cast<uint64_t>(count), sizeof(Arg)));
-    if (!args) return nullptr;
-    for (int64_t i = 0; i < count; ++i) args[i].NodeIndex = -1;
-    return args;
+    Arg blank{};
+    blank.NodeIndex = -1;
+    return static_cast<Arg*>(host.AllocRecords(static_cast<uint64_t>(count), sizeof(Arg), &blank));
 }
 
 void ClearArg(Arg* arg) {

@@ -348,10 +348,10 @@ void Host::SetContentDirectory(std::optional<std::string> dir) {
         RemoveSymbol("dr");
 }
 
-void* Host::NewBlock(uint64_t bytes) {
+void* Host::NewBlock(uint64_t bytes, bool zeroed) {
     if (SmallBlocks::kLargest && bytes <= SmallBlocks::kLargest) return small_.Alloc(bytes);
-    void* block = pool_.Take(bytes);
-    if (!block) block = std::calloc(1, bytes ? bytes : 1);
+    void* block = pool_.Take(bytes, zeroed);
+    if (!block) block = zeroed ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
     if (block) blocks_.Put(block, bytes);
     return block;
 }
@@ -363,6 +363,18 @@ void* Host::Alloc(uint64_t count, uint64_t size) {
     if (size && bytes / size != count) return nullptr;
     void* block = NewBlock(bytes);
     if (block) CountBytes(bytes, 0);
+    return block;
+}
+
+void* Host::AllocRecords(uint64_t count, uint64_t size, const void* record) {
+    ++allocations_;
+    if (failAt_ > 0 && --failAt_ == 0) return nullptr;
+    uint64_t bytes = count * size;
+    if (size && bytes / size != count) return nullptr;
+    void* block = NewBlock(bytes, false);
+    if (!block) return nullptr;
+    BlockPool::Fill(static_cast<unsigned char*>(block), count, size, static_cast<const unsigned char*>(record));
+    CountBytes(bytes, 0);
     return block;
 }
 

@@ -133,6 +133,10 @@ public:
 
     // Allocation through the host, tracked.
     void* Alloc(uint64_t count, uint64_t size);
+    // An allocation as Alloc counts it of `count` records, each a copy of
+    // `record` (`size` bytes): one pass over a large array, where clearing
+    // it and then setting each record would take two.
+    void* AllocRecords(uint64_t count, uint64_t size, const void* record);
     void Free(void* block);
     void* Realloc(void* block, uint64_t size);
     size_t LiveBlocks() const { return blocks_.Size() + small_.Size(); }
@@ -242,7 +246,7 @@ private:
     void CountBytes(uint64_t added, uint64_t released);
     BlockTable blocks_;  // blocks larger than the small ones
     SmallBlocks small_;
-    void* NewBlock(uint64_t bytes);  // zeroed, uncounted
+    void* NewBlock(uint64_t bytes, bool zeroed = true);  // uncounted; large ones perhaps not zeroed
     BlockPool pool_;  // large freed blocks kept for reuse
     uint64_t allocations_ = 0;
     uint64_t liveBytes_ = 0;

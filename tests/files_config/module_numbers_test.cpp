@@ -28,6 +28,17 @@ double FullConversion(const std::string& text, size_t* used) {
     return negative ? -v : v;
 }
 
+// The text in a buffer that may be read past its end, digits after its
+// terminator: the readers given the room must stop where they stop without.
+struct Padded {
+    char bytes[96];
+    explicit Padded(const std::string& text) {
+        std::memset(bytes, '7', sizeof bytes);
+        std::memcpy(bytes, text.c_str(), text.size() + 1);
+    }
+    const char* Room() const { return bytes + sizeof bytes; }
+};
+
 void ExpectSameDouble(const std::string& text) {
     size_t used = 0;
     const double want = FullConversion(text, &used);
@@ -41,6 +52,15 @@ void ExpectSameDouble(const std::string& text) {
     // The scanner reads the same value out of a list.
     double listed = 0;
     ASSERT_EQ(ScanDoubles((" \t" + text).c_str(), &listed, 1), 1) << text;
+    std::memcpy(&b, &listed, sizeof b);
+    ASSERT_EQ(a, b) << text;
+    // The same with room to read past the text.
+    const Padded padded(text);
+    const double roomy = ParseLenientDouble(padded.bytes, &end, padded.Room());
+    std::memcpy(&b, &roomy, sizeof b);
+    ASSERT_EQ(a, b) << text;
+    ASSERT_EQ(static_cast<size_t>(end - padded.bytes), used) << text;
+    ASSERT_EQ(ScanDoubles(padded.bytes, &listed, 1, padded.Room()), 1) << text;
     std::memcpy(&b, &listed, sizeof b);
     ASSERT_EQ(a, b) << text;
 }
@@ -107,6 +127,11 @@ TEST(ModuleNumbers, IntegersSaturateAsStrtoll) {
         int32_t listed = 0;
         ASSERT_EQ(ScanInts(text.c_str(), &listed, 1, false), 1) << text;
         const long long clamped = expected > INT32_MAX ? INT32_MAX : expected < INT32_MIN ? INT32_MIN : expected;
+        ASSERT_EQ(listed, clamped) << text;
+        const Padded padded(text);
+        ASSERT_EQ(ParseLenientInt(padded.bytes, &end, padded.Room()), expected) << text;
+        ASSERT_EQ(end, padded.bytes + (want - text.c_str())) << text;
+        ASSERT_EQ(ScanInts(padded.bytes, &listed, 1, false, padded.Room()), 1) << text;
         ASSERT_EQ(listed, clamped) << text;
     }
 }
