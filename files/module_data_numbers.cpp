@@ -48,7 +48,7 @@ uint64_t DigitsValue(uint64_t x, unsigned k) {
 
 // Up to seven digits at p read 8 bytes at a time (p + 8 readable); false
 // (nothing set) at eight or more.
-bool ReadDigitRun(const char* p, uint64_t* value, unsigned* count) {
+[[gnu::always_inline]] inline bool ReadDigitRun(const char* p, uint64_t* value, unsigned* count) {
     const uint64_t x = Load8(p) ^ 0x3030303030303030ull;
     const unsigned k = LeadingDigits(x);
     if (k == 8) return false;

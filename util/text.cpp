@@ -91,6 +91,22 @@ size_t GetNextLineFrom(StreamView& stream, char* buffer, size_t bufferSize, int3
     size_t n = 0;
     // Of the bytes at hand, those before the limit.
     auto before = [&pos, limit, &n] { return std::min(n, static_cast<size_t>(limit - pos)); };
+    if ((flags & kLineFlags) == kLineFlags && buffer && bufferSize && pos < limit) {
+        // The common line: its blanks, its text and its LF all at hand, taken
+        // in one step; any other goes the long way from the same place.
+        const char* p = stream.Next(&n);
+        const size_t m = p ? before() : 0;
+        const size_t k = CountBlanks(p, m);
+        const size_t e = k < m ? k + FindLineEnd(p + k, m - k) : m;
+        if (e < m && p[e] == '\n') {
+            const size_t length = std::min(e - k, bufferSize - 1);
+            std::memcpy(buffer, p + k, length);
+            buffer[length] = '\0';
+            stream.Consume(e + 1);
+            pos += static_cast<int32_t>(e + 1);
+            return length;
+        }
+    }
     if (flags & kLineSkipBlanks) {
         while (pos < limit) {
             const char* p = stream.Next(&n);
