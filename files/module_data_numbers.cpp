@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -64,10 +67,35 @@ uint64_t DigitsValue(uint64_t x, unsigned k) {
 constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // The same with 16 bytes at p readable: each run of digits (seven at most
-// before and after the point) read 8 bytes at a time.
+// before and after the point) read 8 bytes at a time. Where the number
+// ends comes from one 16-byte look at its characters, so that the next
+// number's start waits on no chain of loads.
 bool ReadShortDecimalWide(const char* p, double* value, const char** end) {
     uint64_t whole, part = 0;
     unsigned digits, places = 0;
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(digit)) & 0xFFFF;
+    const unsigned points = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+    const unsigned exponents = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'))));
+    digits = other ? static_cast<unsigned>(__builtin_ctz(other)) : 16;
+    if (digits > 7) return false;
+    unsigned at = digits;  // the character after the number
+    if (points >> digits & 1) {
+        const unsigned rest = other >> (digits + 1);
+        places = rest ? static_cast<unsigned>(__builtin_ctz(rest)) : 16;
+        if (places > 7) return false;
+        at = digits + 1 + places;
+        if (points >> at & 1) return false;
+        part = DigitsValue(Load8(p + digits + 1) ^ 0x3030303030303030ull, places);
+    }
+    if (exponents >> at & 1) return false;
+    whole = DigitsValue(Load8(p) ^ 0x3030303030303030ull, digits);
+    const char* q = p + at;
+#else
     if (!ReadDigitRun(p, &whole, &digits)) return false;
     const char* q = p + digits;
     if (*q == '.') {
@@ -76,6 +104,7 @@ bool ReadShortDecimalWide(const char* p, double* value, const char** end) {
         if (*q == '.') return false;
     }
     if (*q == 'e' || *q == 'E') return false;
+#endif
     constexpr uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
     *value = static_cast<double>(whole * kScales[places] + part) / kPowers[places];
     *end = q;

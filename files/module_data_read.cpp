@@ -163,6 +163,10 @@ bool ReadListEntries(FILE* file, char* line, int32_t* position, int32_t limit, F
                 return false;
             }
         }
+        // The array is larger than the caches: its records are asked for a
+        // few lines ahead of their writes.
+        constexpr int32_t kAhead = 8;
+        if (read + kAhead < capacity) __builtin_prefetch(&list->Entries[read + kAhead], 1);
         bool ok = ReadEntry(file, line, length, position, limit, list->Entries[read], l);
         list->Count = ++read;
         if (!ok) return false;

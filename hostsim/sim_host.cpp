@@ -359,8 +359,8 @@ void* Host::NewBlock(uint64_t bytes, bool zeroed) {
 void* Host::Alloc(uint64_t count, uint64_t size) {
     ++allocations_;
     if (failAt_ > 0 && --failAt_ == 0) return nullptr;
-    uint64_t bytes = count * size;
-    if (size && bytes / size != count) return nullptr;
+    uint64_t bytes;
+    if (__builtin_mul_overflow(count, size, &bytes)) return nullptr;  // no division per allocation
     void* block = NewBlock(bytes);
     if (block) CountBytes(bytes, 0);
     return block;
@@ -369,8 +369,8 @@ void* Host::Alloc(uint64_t count, uint64_t size) {
 void* Host::AllocRecords(uint64_t count, uint64_t size, const void* record) {
     ++allocations_;
     if (failAt_ > 0 && --failAt_ == 0) return nullptr;
-    uint64_t bytes = count * size;
-    if (size && bytes / size != count) return nullptr;
+    uint64_t bytes;
+    if (__builtin_mul_overflow(count, size, &bytes)) return nullptr;
     void* block = NewBlock(bytes, false);
     if (!block) return nullptr;
     BlockPool::Fill(static_cast<unsigned char*>(block), count, size, static_cast<const unsigned char*>(record));
