@@ -348,7 +348,13 @@ void Host::SetContentDirectory(std::optional<std::string> dir) {
         RemoveSymbol("dr");
 }
 
-void* Host::NewBlock(uint64_t bytes, bool zeroed) {
+// Inline: a read makes a hundred thousand small blocks, each through here.
+inline void Host::CountBytes(uint64_t added, uint64_t released) {
+    liveBytes_ = liveBytes_ + added - released;
+    if (liveBytes_ > peakBytes_) peakBytes_ = liveBytes_;
+}
+
+inline void* Host::NewBlock(uint64_t bytes, bool zeroed) {
     if (SmallBlocks::kLargest && bytes <= SmallBlocks::kLargest) return small_.Alloc(bytes);
     void* block = pool_.Take(bytes, zeroed);
     if (!block) block = zeroed ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
@@ -425,10 +431,6 @@ void* Host::Realloc(void* block, uint64_t size) {
     return grown;
 }
 
-void Host::CountBytes(uint64_t added, uint64_t released) {
-    liveBytes_ = liveBytes_ + added - released;
-    if (liveBytes_ > peakBytes_) peakBytes_ = liveBytes_;
-}
 
 void Host::AddSymbol(const std::string& name, void* address) { symbols_[name] = address; }
 void Host::RemoveSymbol(const std::string& name) { symbols_.erase(name); }
