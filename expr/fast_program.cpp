@@ -39,9 +39,8 @@ struct FastBracket;
 struct FastInsn {
     uint8_t Code;
     uint8_t Read;     // kPushVarOther: how the variable's value reads as a number
-    uint8_t Last;     // check instructions: the last one (the program follows)
-    uint8_t Pad8;
-    uint32_t Index;   // variable reference, call or bracket
+    uint8_t Pad8[2];
+    uint32_t Index;   // variable reference, call or bracket; the last check: its byte offset from Insns
     uint32_t Type;    // the variable's type the program was made for
     uint32_t Type2;   // the right operand's
     union {
@@ -178,6 +177,9 @@ constexpr uint32_t kAssign = 13;       // the number into the root's target vari
 constexpr uint32_t kCheckOO = 10;
 constexpr uint32_t kCheckOL = 11;
 constexpr uint32_t kCheckLL = 12;
+// The last check of the three kinds: the program's first instruction follows.
+constexpr uint32_t kCheckLast = 15;  // + the kind (kCheckOO ...) - kCheckOO
+constexpr uint32_t kEndFromCall = 14;  // kEnd of a root list that is one INT call
 constexpr uint32_t kBinStack = 32;                // left and right on the stack
 constexpr uint32_t kBinConst = kBinStack + 32;    // left on the stack, right a constant
 constexpr uint32_t kBinVar = kBinConst + 32;      // left on the stack, right a variable
@@ -698,8 +700,11 @@ void Builder::AppendChecks(std::vector<FastInsn>& insns) const {
         in.Node = nodes[0];
         in.Node2 = nodes[1];
         insns.push_back(in);
+        if (vars == checks_.size() && owners == owners_.size() && lists == lists_.size()) {
+            insns.back().Code = static_cast<uint8_t>(insns.back().Code - kCheckOO + kCheckLast);
+            insns.back().Index = static_cast<uint32_t>((insns.size() - 1) * sizeof(FastInsn));
+        }
     }
-    if (!insns.empty() && insns.back().Code >= kCheckOO && insns.back().Code <= kCheckLL) insns.back().Last = 1;
 }
 
 FastProgram* Builder::Make(Room room) {
@@ -707,7 +712,7 @@ FastProgram* Builder::Make(Room room) {
     std::vector<FastInsn>& insns = insns_;
     size_t count = insns.size();
     insns.push_back(FastInsn{});
-    insns.back().Code = static_cast<uint8_t>(kEnd);
+    insns.back().Code = static_cast<uint8_t>(finalFromCall_ ? kEndFromCall : kEnd);
     size_t body = insns.size();
     AppendChecks(insns);
     bool checks = insns.size() > body;
@@ -772,12 +777,16 @@ HOT_INLINE double ReadNumber(uint8_t read, const uint8_t* v) {
     }
 }
 
+// Double: the instruction's variables are known to be DOUBLE (its Type
+// fields say so), which is then written without reading them.
+template <bool Double = false>
 HOT_INLINE double ReadVar(const FastInsn& in) {
-    in.Node->ResultType = in.Type;
+    in.Node->ResultType = Double ? QY_ARG_DOUBLE : in.Type;
     return ValueAs<double>(in.Var->Result.Value);
 }
+template <bool Double = false>
 HOT_INLINE double ReadVar2(const FastInsn& in) {
-    in.Node2->ResultType = in.Type2;
+    in.Node2->ResultType = Double ? QY_ARG_DOUBLE : in.Type2;
     return ValueAs<double>(in.Var2->Result.Value);
 }
 
@@ -789,15 +798,15 @@ HOT_INLINE double Bin(double l, double r) {
 }
 
 // A binary operator whose operands are both read by its instruction.
-template <uint32_t Form, uint32_t Op>
+template <uint32_t Form, uint32_t Op, bool Double = false>
 HOT_INLINE double Fused(const FastInsn& in) {
     if constexpr (Form == kBinVarConst) {
-        return Bin<Op>(ReadVar(in), in.K);
+        return Bin<Op>(ReadVar<Double>(in), in.K);
     } else if constexpr (Form == kBinConstVar) {
-        return Bin<Op>(in.K, ReadVar(in));
+        return Bin<Op>(in.K, ReadVar<Double>(in));
     } else {
-        double l = ReadVar(in);
-        return Bin<Op>(l, ReadVar2(in));
+        double l = ReadVar<Double>(in);
+        return Bin<Op>(l, ReadVar2<Double>(in));
     }
 }
 
@@ -993,6 +1002,15 @@ HOT_INLINE bool EntryChecks(const FastProgram& p, Variable* variable) {
 // through ComputeExpression (context 0; 0 always).
 enum Way { kPart, kScriptDoor, kHostDoor };
 
+HOT_INLINE const FastProgram& ProgramOf(const ExprNode* root) {
+    return *reinterpret_cast<const CompiledRoot*>(root)->Program;
+}
+// The first instruction of a program placed in its root's room, found
+// without reading Program.
+HOT_INLINE const FastInsn& RoomInsn(const ExprNode* root) {
+    return *reinterpret_cast<const FastInsn*>(reinterpret_cast<const CompiledRoot*>(root)->Room + kInsnsOffset);
+}
+
 // The walk's room for the program above the frames and values s holds.
 HOT_INLINE bool RoomAbove(const EvalStack& s, const FastProgram& p) {
     const int32_t depth = s.FrameIndex + static_cast<int32_t>(p.MaxDepth);
@@ -1001,23 +1019,21 @@ HOT_INLINE bool RoomAbove(const EvalStack& s, const FastProgram& p) {
 }
 
 template <Way W>
-HOT_INLINE EvalStack* IdleStack(uint32_t context, const FastProgram& p) {
-    if (gReferenceWalk) [[unlikely]]
-        return nullptr;
-    EvalStack* s;
-    if constexpr (W == kHostDoor) {
-        s = gEvalStacks.Stacks;  // made with at least one context, or none at all
-    } else {
-        if (context >= gEvalStacks.Count) [[unlikely]]
-            return nullptr;
-        s = gEvalStacks.Stacks + context;
-    }
-    // The sizes are fixed when the stacks are made (CreateEvalStacks).
+HOT_INLINE EvalStack* IdleStack(uint32_t context, const ExprNode* root) {
+    // NULL too while the walk is forced (SetEvalReferenceWalk).
+    // Made with at least one context, or none at all; the sizes are fixed
+    // when the stacks are made (CreateEvalStacks).
+    EvalStack* s = gQuickStacks;
     if (!s) [[unlikely]]
         return nullptr;
-    if (s->Top == 0 && s->FrameIndex == -1) [[likely]]
+    if constexpr (W != kHostDoor) {
+        if (context >= gEvalStacks.Count) [[unlikely]]
+            return nullptr;
+        s += context;
+    }
+    if ((s->Top | ~s->FrameIndex) == 0) [[likely]]
         return s;
-    return RoomAbove(*s, p) ? s : nullptr;
+    return RoomAbove(*s, ProgramOf(root)) ? s : nullptr;
 }
 
 // What the door returns for a computation that gave r.
@@ -1060,9 +1076,6 @@ HOT_INLINE int64_t TakeDoubleResult(Variable* variable, ExprNode* root, double d
     return Returned<W>(1);
 }
 
-HOT_INLINE const FastProgram& ProgramOf(const ExprNode* root) {
-    return *reinterpret_cast<const CompiledRoot*>(root)->Program;
-}
 // The program's first instruction, found without reading Insns.
 HOT_INLINE const FastInsn& FirstInsn(const FastProgram& p) {
     return *reinterpret_cast<const FastInsn*>(reinterpret_cast<const uint8_t*>(&p) + kInsnsOffset);
@@ -1199,22 +1212,36 @@ struct PartRun {
 // first (any doubt goes ComputeStoredVariable's way), the result taken at
 // the end. Otherwise RunFastProgram's: on the stack it shows, the value left
 // in *out.
-template <bool Host, Way W, class... Part>
+//
+// Idle: a whole computation on an idle stack (no frame open, no value on
+// it: the host's every-frame case), whose frames and values are then known
+// here; on any other it goes on as the general form.
+template <bool Host, Way W, bool Idle = false, class... Part>
 [[gnu::noinline]] int64_t Interpret(Variable* variable, ExprNode* root, uint32_t context, Part*... part) {
     static_assert(sizeof...(Part) == (W == kPart ? 1 : 0));
     constexpr bool kWhole = W != kPart;
+    static_assert(kWhole || !Idle);
     if constexpr (W == kHostDoor) context = 0;
     EvalStack* idle = nullptr;
     const PartRun* run = nullptr;
-    if constexpr (kWhole) {
-        idle = IdleStack<W>(context, ProgramOf(root));
+    if constexpr (Idle) {
+        idle = gQuickStacks;
+        if (!idle || (W != kHostDoor && context >= gEvalStacks.Count)) [[unlikely]]
+            return Elsewhere<W>(variable, context);
+        idle += context;
+        if ((idle->Top | ~idle->FrameIndex) != 0) [[unlikely]]
+            return Interpret<Host, W>(variable, root, context);
+    } else if constexpr (kWhole) {
+        idle = IdleStack<W>(context, root);
         if (!idle) [[unlikely]]
             return Elsewhere<W>(variable, context);
     } else {
         run = (part, ...);
     }
     const FastProgram& p = kWhole ? ProgramOf(root) : *run->Program;
-    StackView view = kWhole ? StackView{*idle, idle->FrameIndex, idle->Top} : *run->View;
+    StackView view = Idle     ? StackView{*idle, -1, 0}
+                     : kWhole ? StackView{*idle, idle->FrameIndex, idle->Top}
+                              : *run->View;
     // The top value stays in a register; sp[-1] holds the value below it
     // (st[0] takes the first push's empty spill).
     double st[kMaxStack + 1];
@@ -1243,11 +1270,12 @@ template <bool Host, Way W, class... Part>
 #define FAST_CONST_VAR(op) &&const_var_##op,
     static const void* const kHandlers[256] = {
         &&push_const, &&push_var, &&negate, &&logical_not, &&call_begin, &&call, &&bracket, &&call_var, &&end,
-        &&push_var_other, &&check_oo, &&check_ol, &&check_ll, &&assign, &&never, FAST_NEVER4, FAST_NEVER4,
-        FAST_NEVER4, FAST_NEVER4, &&never,
+        &&push_var_other, &&check_oo, &&check_ol, &&check_ll, &&assign, &&end_from_call, &&check_oo_last,
+        &&check_ol_last, &&check_ll_last, &&never, &&never, FAST_NEVER4, FAST_NEVER4, FAST_NEVER4,
         FAST_OPS(FAST_STACK) FAST_OPS(FAST_CONST) FAST_OPS(FAST_VAR) FAST_OPS(FAST_VAR_CONST) FAST_OPS(FAST_VAR_VAR)
         FAST_OPS(FAST_CONST_VAR) FAST_NEVER32};
-    static_assert(kCheckLL == 12 && kAssign == 13 && kBinStack == 32 && kBinConstVar + 32 == 224);
+    static_assert(kCheckLL == 12 && kAssign == 13 && kEndFromCall == 14 && kCheckLast == 15 && kBinStack == 32 &&
+                  kBinConstVar + 32 == 224);
 #define FAST_NEXT()                   \
     do {                              \
         ++in;                         \
@@ -1257,21 +1285,21 @@ template <bool Host, Way W, class... Part>
 #define FAST_FAILED() return kWhole ? Failed<W>(variable, context) : 0
 
     goto* kHandlers[in->Code];
-end:
+end_from_call:
     if constexpr (Host) {
-        if (p.FinalFromCall) {
-            if constexpr (kWhole) {
-                const uint64_t low = StoreRootFromCall(root);
-                if (variable->Result.Flags & ARG_FLAG_OWNS_TEXT) ReleaseResultText(variable, W == kHostDoor ? 0 : context);
-                variable->Result.Type = root->ResultType;
-                StoreDoubleValue(variable->Result.Value, std::bit_cast<double>(low));
-                variable->Value = std::bit_cast<double>(low);
-                return Returned<W>(1);
-            } else {
-                return 1;  // RunFastProgram takes the node's value
-            }
+        if constexpr (kWhole) {
+            const uint64_t low = StoreRootFromCall(root);
+            if (variable->Result.Flags & ARG_FLAG_OWNS_TEXT) ReleaseResultText(variable, W == kHostDoor ? 0 : context);
+            variable->Result.Type = root->ResultType;
+            StoreDoubleValue(variable->Result.Value, std::bit_cast<double>(low));
+            variable->Value = std::bit_cast<double>(low);
+            return Returned<W>(1);
+        } else {
+            return 1;  // RunFastProgram takes the node's value
         }
     }
+    goto never;
+end:
     if constexpr (kWhole) {
         return TakeDoubleResult<W>(variable, root, tos, context);
     } else {
@@ -1280,20 +1308,28 @@ end:
     }
     // The variables' types and messages, then the nodes; the last check
     // goes on to the program's first instruction.
-#define FAST_CHECK(owner1, owner2)                                                                                   \
+#define FAST_CHECK(owner1, owner2, next)                                                                             \
     if ((in->Var->Result.Type ^ in->Type) | (in->Var2->Result.Type ^ in->Type2) |                                   \
         reinterpret_cast<uintptr_t>(in->Var->ErrorText) | reinterpret_cast<uintptr_t>(in->Var2->ErrorText) |        \
         (owner1 ? in->Node->Flags & kNodeOwns : in->Node->ResultType ^ QY_ARG_DOUBLE) |                            \
         (owner2 ? in->Node2->Flags & kNodeOwns : in->Node2->ResultType ^ QY_ARG_DOUBLE)) [[unlikely]]              \
         goto doubt;                                                                                                  \
-    in = in->Last ? p.Insns : in + 1;                                                                                \
+    in = next;                                                                                                       \
     goto* kHandlers[in->Code];
+#define FAST_FIRST reinterpret_cast<const FastInsn*>(reinterpret_cast<const uint8_t*>(in) - in->Index)
 check_oo:
-    FAST_CHECK(true, true)
+    FAST_CHECK(true, true, in + 1)
 check_ol:
-    FAST_CHECK(true, false)
+    FAST_CHECK(true, false, in + 1)
 check_ll:
-    FAST_CHECK(false, false)
+    FAST_CHECK(false, false, in + 1)
+check_oo_last:
+    FAST_CHECK(true, true, FAST_FIRST)
+check_ol_last:
+    FAST_CHECK(true, false, FAST_FIRST)
+check_ll_last:
+    FAST_CHECK(false, false, FAST_FIRST)
+#undef FAST_FIRST
 #undef FAST_CHECK
 push_const:
     *sp++ = tos;
@@ -1459,7 +1495,7 @@ int64_t ComputeWithoutProgram(Variable* variable, ExprNode*, uint32_t context) {
 // The root list is one constant (folded or written so).
 template <Way W>
 int64_t ComputeConstant(Variable* variable, ExprNode* root, uint32_t context) {
-    if (!IdleStack<W>(context, ProgramOf(root))) [[unlikely]]
+    if (!IdleStack<W>(context, root)) [[unlikely]]
         return Elsewhere<W>(variable, context);
     return TakeDoubleResult<W>(variable, root, FirstInsn(ProgramOf(root)).K, context);
 }
@@ -1469,7 +1505,7 @@ template <Way W>
 int64_t ComputeVariableAlone(Variable* variable, ExprNode* root, uint32_t context) {
     const FastProgram& p = ProgramOf(root);
     const FastInsn& in = FirstInsn(p);
-    if (!IdleStack<W>(context, p) || !VariableReady<true>(in.Var, in.Type)) [[unlikely]]
+    if (!IdleStack<W>(context, root) || !VariableReady<true>(in.Var, in.Type)) [[unlikely]]
         return Elsewhere<W>(variable, context);
     in.Node->ResultType = in.Type;
     StoreRootVariable(root, p.Vars[0]);
@@ -1483,13 +1519,13 @@ int64_t ComputeVariableAlone(Variable* variable, ExprNode* root, uint32_t contex
 template <Way W, uint32_t Code>
 int64_t ComputeSingle(Variable* variable, ExprNode* root, uint32_t context) {
     constexpr uint32_t kOp = Code % 32, kForm = Code - kOp;
-    const FastInsn& in = FirstInsn(ProgramOf(root));
-    if (!IdleStack<W>(context, ProgramOf(root)) || !VariableReady<true>(in.Var, QY_ARG_DOUBLE) ||
+    const FastInsn& in = RoomInsn(root);
+    if (!IdleStack<W>(context, root) || !VariableReady<true>(in.Var, QY_ARG_DOUBLE) ||
         (kForm == kBinVarVar && !VariableReady<true>(in.Var2, QY_ARG_DOUBLE)) ||
         (kForm != kBinVarConst && root->ResultType != QY_ARG_DOUBLE)) [[unlikely]]
         return Elsewhere<W>(variable, context);
     // SingleShape made the reads DOUBLE: the node types written are that.
-    return TakeDoubleResult<W>(variable, root, Fused<kForm, kOp>(in), context);
+    return TakeDoubleResult<W>(variable, root, Fused<kForm, kOp, true>(in), context);
 }
 
 // The two doors' computations of a program.
@@ -1509,8 +1545,10 @@ constexpr std::array<Computations, sizeof...(I)> SingleTable(std::integer_sequen
 constexpr auto kSingles = SingleTable(std::make_integer_sequence<uint32_t, kBinConstVar + 32 - kBinVarConst>{});
 
 // One operator over DOUBLE variables, with the checks ComputeSingle makes
-// of the lists: none, or the root's result type.
+// of the lists: none, or the root's result type; the program in the
+// root's room.
 bool SingleShape(const FastProgram& p, const ExprNode* root) {
+    if (reinterpret_cast<const uint8_t*>(&p) != reinterpret_cast<const CompiledRoot*>(root)->Room) return false;
     const FastInsn& in = FirstInsn(p);
     uint32_t form = in.Code - in.Code % 32;
     if (p.OwnerCount || in.Type != QY_ARG_DOUBLE || (form == kBinVarVar && in.Type2 != QY_ARG_DOUBLE)) return false;
@@ -1520,7 +1558,7 @@ bool SingleShape(const FastProgram& p, const ExprNode* root) {
 
 Computations ComputationsFor(const FastProgram* p, const ExprNode* root) {
     if (!p) return {&ComputeWithoutProgram<kScriptDoor>, &ComputeWithoutProgram<kHostDoor>};
-    if (p->CallsHost) return {&Interpret<true, kScriptDoor>, &Interpret<true, kHostDoor>};
+    if (p->CallsHost) return {&Interpret<true, kScriptDoor, true>, &Interpret<true, kHostDoor, true>};
     if (p->FinalFromVar) {
         if (p->OwnerCount || p->ListCount) return {&ComputeWithoutProgram<kScriptDoor>, &ComputeWithoutProgram<kHostDoor>};
         return {&ComputeVariableAlone<kScriptDoor>, &ComputeVariableAlone<kHostDoor>};
@@ -1574,7 +1612,10 @@ void BuildFastProgram(ExprNode* root) {
     SetComputations(record);
 }
 
-void SetEvalReferenceWalk(bool on) { gReferenceWalk = on; }
+void SetEvalReferenceWalk(bool on) {
+    gReferenceWalk = on;
+    SetQuickStacksRefused(on);
+}
 bool EvalReferenceWalk() { return gReferenceWalk; }
 
 int32_t RunFastProgram(const FastProgram& p, Variable* variable, ExprNode* root, uint32_t context) {

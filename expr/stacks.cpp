@@ -4,6 +4,7 @@
 #include "mode/host.h"
 
 EvalStacks gEvalStacks = {0, nullptr};
+EvalStack* gQuickStacks = nullptr;
 
 namespace {
 
@@ -20,6 +21,14 @@ constexpr const char* kStackDepthText =
     "want to be notified again.";
 
 bool gSilenced[kSiteCount] = {false, false, false};
+bool gQuickRefused = false;
+
+// The mode's stacks changed: the quick computations' pointer follows.
+void SetStacks(EvalStacks* stacks, uint32_t count, EvalStack* array) {
+    stacks->Count = count;
+    stacks->Stacks = array;
+    if (stacks == &gEvalStacks) gQuickStacks = gQuickRefused ? nullptr : array;
+}
 
 void ShowStackMessage(StackMessageSite site) {
     if (gSilenced[site] || !InterfaceActive()) return;
@@ -29,14 +38,18 @@ void ShowStackMessage(StackMessageSite site) {
 
 }  // namespace
 
+void SetQuickStacksRefused(bool refused) {
+    gQuickRefused = refused;
+    gQuickStacks = refused ? nullptr : gEvalStacks.Stacks;
+}
+
 void ResetStackMessages() {
     for (bool& s : gSilenced) s = false;
 }
 
 int32_t CreateEvalStacks(EvalStacks* stacks, uint32_t count) {
     if (!stacks) return 0;
-    stacks->Count = 0;
-    stacks->Stacks = nullptr;
+    SetStacks(stacks, 0, nullptr);
     if (count == 0) return 1;
     auto* array = static_cast<EvalStack*>(HostAllocBlock(count, sizeof(EvalStack)));
     if (!array) {
@@ -62,8 +75,7 @@ int32_t CreateEvalStacks(EvalStacks* stacks, uint32_t count) {
         s.Top = 0;
         for (int32_t f = 0; f < kEvalStackFrames; ++f) s.Frames[f].Owner = &s;
     }
-    stacks->Count = count;
-    stacks->Stacks = array;
+    SetStacks(stacks, count, array);
     return 1;
 }
 
@@ -76,8 +88,7 @@ int32_t FreeEvalStacks(EvalStacks* stacks) {
         }
         HostFreeBlock(stacks->Stacks);
     }
-    stacks->Count = 0;
-    stacks->Stacks = nullptr;
+    SetStacks(stacks, 0, nullptr);
     return 0;
 }
 

@@ -39,6 +39,13 @@ constexpr uint32_t kEvalContextCount = 2;
 // through the symbol table, on the computing path.)
 extern __attribute__((visibility("hidden"))) EvalStacks gEvalStacks;
 
+// The quick computations' stacks: gEvalStacks' own, or NULL while there
+// are none or while every computation must walk the tree (one load tells
+// both). Kept by CreateEvalStacks, FreeEvalStacks and SetQuickStacksRefused,
+// the only writers of either.
+extern __attribute__((visibility("hidden"))) EvalStack* gQuickStacks;
+void SetQuickStacksRefused(bool refused);
+
 int32_t CreateEvalStacks(EvalStacks* stacks, uint32_t count);
 int32_t FreeEvalStacks(EvalStacks* stacks);
 int32_t BeginEvalFrame(EvalStacks* stacks, uint32_t context, EvalFrame** frame);
