@@ -185,4 +185,14 @@ TEST_F(Differential, NoRoomOnTheStackTakesTheWalk) {
     }
 }
 
+// The quick computations use the stacks the mode has now: with none they
+// take the walk's way, and stacks made again are the ones they use.
+TEST_F(Differential, ComputationsFollowTheStacksTheModeHas) {
+    const char* texts[] = {"x*2", "x*2 + sin(t)*0.5", "2*3+1", "x", "(a+b)*(a-b)/(1+a*a)", "max(x, sin(t)) * 2"};
+    FreeModeEvalStacks();
+    for (const char* t : texts) Same(t, 21, 1);
+    CreateModeEvalStacks();
+    for (const char* t : texts) Same(t, 22, 1);
+}
+
 }  // namespace
