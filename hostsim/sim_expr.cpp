@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <immintrin.h>
 #include "expr/expr_node.h"
 #include "host/arg.h"
 #include "host/host_function.h"
@@ -277,6 +278,7 @@ void ClearArg(Arg* arg) {
     arg->NodeIndex = -1;
 }
 
+
 [[gnu::noinline]] void ReleaseAndClearArg(Arg* arg) {
     ReleaseArgText(sim::Host::Get(), arg);
     ClearArg(arg);
@@ -288,6 +290,17 @@ void InitArg(Arg* arg, int64_t) {
     if (!arg) return;
     if (arg->Flags & ARG_FLAG_OWNS_TEXT) return ReleaseAndClearArg(arg);
     ClearArg(arg);
+}
+
+// The same clear in three stores, the last one holding NodeIndex.
+[[gnu::target("avx")]] void InitArgWide(Arg* arg, int64_t) {
+    static_assert(sizeof(Arg) == 80 && offsetof(Arg, NodeIndex) == 68);
+    if (!arg) return;
+    if (arg->Flags & ARG_FLAG_OWNS_TEXT) return ReleaseAndClearArg(arg);
+    auto* at = reinterpret_cast<uint8_t*>(arg);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_setzero_si256());
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 32), _mm256_setzero_si256());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 64), _mm_set_epi32(0, 0, -1, 0));
 }
 
 void FreeVariableRecord(sim::Host& host, Variable* v) {
@@ -354,7 +367,7 @@ SIM_PROVIDER(ExpressionServices) {
     host.AddFunction("qyInitVariable", &InitVariable);
     host.AddFunction("qyStringCopy", &StringCopy);
     host.AddFunction("qyNewArg", &NewArg);
-    host.AddFunction("qyInitArg", &InitArg);
+    host.AddFunction("qyInitArg", __builtin_cpu_supports("avx") ? &InitArgWide : &InitArg);
     host.AddFunction("DeleteAllVariables", &DeleteAllVariables);
     host.AtClose([&host] { CloseExpressionState(host); });
 }
