@@ -22,6 +22,7 @@ namespace {
 constexpr size_t kEntryNameSize = 256;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // An entry line's parts: the name (not terminated in the line, at most
 // 255 characters of it), the type code and the value text.
@@ -50,8 +51,6 @@ const char* TokenEnd(const char* p, const char* end) {
     return p;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The type code at p: one or two digits before a blank or the line's end
 // read on the spot, any other text as every number text of the format.
 int64_t ReadTypeCode(const char* p, const char** end) {
@@ -71,7 +70,52 @@ int64_t ReadTypeCode(const char* p, const char** end) {
 // value text. A line with nothing after the name, or a type code outside
 // 0..38, is the entry "(none)" of type INT with the value "(none)". A type
 // code without digits reads as 0, like every number text of the format.
+#if defined(__SSE2__)
+// The same in one look at the line's first 32 bytes (the line buffer holds
+// them): masks of its blanks and NULs give the name's start and end, the
+// type code's and the value's start without a walk over the characters.
+// 0 or 1 as the walk would give; -1 when the parts do not all lie within
+// those bytes or the type code is not one or two digits: the walk decides.
+int SplitEntryLineWide(const char* line, EntryParts* parts) {
+    const __m128i blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), nul = _mm_setzero_si128();
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 16));
+    auto mask = [](__m128i a, __m128i b) {
+        return static_cast<uint32_t>(_mm_movemask_epi8(a)) | static_cast<uint32_t>(_mm_movemask_epi8(b)) << 16;
+    };
+    const uint32_t blanks = mask(_mm_or_si128(_mm_cmpeq_epi8(lo, blank), _mm_cmpeq_epi8(lo, tab)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(hi, blank), _mm_cmpeq_epi8(hi, tab)));
+    const uint32_t nuls = mask(_mm_cmpeq_epi8(lo, nul), _mm_cmpeq_epi8(hi, nul));
+    // Every search below stops at the line's NUL at the latest, so that the
+    // stale bytes after it decide nothing.
+    const uint32_t stops = blanks | nuls, solid = ~blanks;
+    auto first = [](uint32_t set, unsigned from) { return set & (~0u << from); };
+    if (!solid) return -1;
+    const unsigned start = static_cast<unsigned>(__builtin_ctz(solid));
+    const uint32_t nameEnds = first(stops, start);
+    if (!nameEnds) return -1;
+    const unsigned nameEnd = static_cast<unsigned>(__builtin_ctz(nameEnds));
+    const uint32_t codes = first(solid, nameEnd);
+    if (!codes) return -1;
+    const unsigned code = static_cast<unsigned>(__builtin_ctz(codes));
+    if (nameEnd == start || (nuls >> code & 1)) return 0;
+    const uint32_t codeEnds = first(stops, code);
+    if (!codeEnds) return -1;
+    const unsigned codeEnd = static_cast<unsigned>(__builtin_ctz(codeEnds));
+    if (codeEnd - code > 2 || !IsDigit(line[code]) || (codeEnd - code == 2 && !IsDigit(line[code + 1]))) return -1;
+    const uint32_t value = codeEnd - code == 2 ? (line[code] - '0') * 10u + (line[code + 1] - '0') : line[code] - '0';
+    if (value > static_cast<uint32_t>(QY_ARG_LAST)) return 0;
+    const uint32_t values = first(solid, codeEnd);
+    if (!values) return -1;
+    *parts = {line + start, nameEnd - start, value, line + __builtin_ctz(values)};
+    return 1;
+}
+#endif
+
 bool SplitEntryLine(const char* line, size_t length, EntryParts* parts) {
+#if defined(__SSE2__)
+    if (const int wide = SplitEntryLineWide(line, parts); wide >= 0) return wide != 0;
+#endif
     const char* const end = line + length;
     const char* p = line;
     while (IsBlank(*p)) ++p;

@@ -53,7 +53,20 @@ std::string Value(std::mt19937& r, int code) {
 }
 
 std::string EntryLine(std::mt19937& r) {
-    switch (r() % 21) {
+    switch (r() % 22) {
+    case 21: {  // name, type code and value starting anywhere in the line's first 40 characters
+        auto blanks = [&r] {
+            std::string b(1 + r() % 6, ' ');
+            for (char& c : b)
+                if (r() % 3 == 0) c = '\t';
+            return b;
+        };
+        std::string line = std::string(1 + r() % 34, 'n') + blanks();
+        line += Pick(r, {"2", "9", "38", "39", "3x", "007", "x", "-2", "6"});
+        if (r() % 8) line += blanks() + Pick(r, {"1.5", "-7", "word w", "1 2 3"});
+        if (r() % 6 == 0) line += blanks();
+        return line;
+    }
     case 0: return "";
     case 1: return "Lonely";
     case 2: return std::string(300 + r() % 100, 'n') + " 9 5";  // a name beyond its buffer
