@@ -1137,6 +1137,19 @@ HOT_INLINE bool TookInt(const FastCall& c, const Arg& result) {
     return true;
 }
 
+// A call's DOUBLE result, read straight into a vector register: it is the
+// next operation's operand, and a detour through a general register
+// lengthens the wait after the call.
+HOT_INLINE double ResultNumber(const Arg& result) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    double v;
+    __asm__("movsd %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const uint8_t(*)[sizeof(double)]>(result.Value)));
+    return v;
+#else
+    return ValueAs<double>(result.Value);
+#endif
+}
+
 // The call itself, its arguments in their nodes and in the block: the
 // second reset, the function with the walk's stack shown, and its result
 // into the call node. 1 with the number in *value, 0 failed.
@@ -1156,7 +1169,7 @@ HOT_INLINE int32_t CallWithBlock(const FastProgram& p, const FastCall& c, Arg& r
     }
     if (result.Type != QY_ARG_DOUBLE || (result.Flags & ARG_FLAG_OWNS_TEXT) || c.IntNode)
         return OtherResult(p, c, result, variable, st, value);
-    *value = ValueAs<double>(result.Value);
+    *value = ResultNumber(result);
     TakeNumber(*c.Call, *value);
     return 1;
 }
