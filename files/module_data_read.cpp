@@ -66,14 +66,11 @@ int64_t ReadTypeCode(const char* p, const char** end) {
     return ParseLenientInt(p, end);
 }
 
-// Splits an entry line of `length` characters into name, type code and
-// value text. A line with nothing after the name, or a type code outside
-// 0..38, is the entry "(none)" of type INT with the value "(none)". A type
-// code without digits reads as 0, like every number text of the format.
 #if defined(__SSE2__)
-// The same in one look at the line's first 32 bytes (the line buffer holds
-// them): masks of its blanks and NULs give the name's start and end, the
-// type code's and the value's start without a walk over the characters.
+// SplitEntryLine's split in one look at the line's first 32 bytes (the
+// line buffer holds them): masks of its blanks and NULs give the name's
+// start and end, the type code's and the value's start without a walk
+// over the characters.
 // 0 or 1 as the walk would give; -1 when the parts do not all lie within
 // those bytes or the type code is not one or two digits: the walk decides.
 int SplitEntryLineWide(const char* line, EntryParts* parts) {
@@ -112,6 +109,10 @@ int SplitEntryLineWide(const char* line, EntryParts* parts) {
 }
 #endif
 
+// Splits an entry line of `length` characters into name, type code and
+// value text. A line with nothing after the name, or a type code outside
+// 0..38, is the entry "(none)" of type INT with the value "(none)". A type
+// code without digits reads as 0, like every number text of the format.
 bool SplitEntryLine(const char* line, size_t length, EntryParts* parts) {
 #if defined(__SSE2__)
     if (const int wide = SplitEntryLineWide(line, parts); wide >= 0) return wide != 0;

@@ -362,21 +362,25 @@ inline void* Host::NewBlock(uint64_t bytes, bool zeroed) {
     return block;
 }
 
-void* Host::Alloc(uint64_t count, uint64_t size) {
+// Counts an allocation asked for and sizes it: false when the switch fails
+// it or count × size does not fit.
+inline bool Host::Admit(uint64_t count, uint64_t size, uint64_t* bytes) {
     ++allocations_;
-    if (failAt_ > 0 && --failAt_ == 0) return nullptr;
+    if (failAt_ > 0 && --failAt_ == 0) return false;
+    return !__builtin_mul_overflow(count, size, bytes);  // no division per allocation
+}
+
+void* Host::Alloc(uint64_t count, uint64_t size) {
     uint64_t bytes;
-    if (__builtin_mul_overflow(count, size, &bytes)) return nullptr;  // no division per allocation
+    if (!Admit(count, size, &bytes)) return nullptr;
     void* block = NewBlock(bytes);
     if (block) CountBytes(bytes, 0);
     return block;
 }
 
 void* Host::AllocRecords(uint64_t count, uint64_t size, const void* record) {
-    ++allocations_;
-    if (failAt_ > 0 && --failAt_ == 0) return nullptr;
     uint64_t bytes;
-    if (__builtin_mul_overflow(count, size, &bytes)) return nullptr;
+    if (!Admit(count, size, &bytes)) return nullptr;
     void* block = NewBlock(bytes, false);
     if (!block) return nullptr;
     BlockPool::Fill(static_cast<unsigned char*>(block), count, size, static_cast<const unsigned char*>(record));

@@ -244,6 +244,7 @@ public:
 private:
     void InstallCoreServices();
     void CountBytes(uint64_t added, uint64_t released);
+    bool Admit(uint64_t count, uint64_t size, uint64_t* bytes);
     BlockTable blocks_;  // blocks larger than the small ones
     SmallBlocks small_;
     void* NewBlock(uint64_t bytes, bool zeroed = true);  // uncounted; large ones perhaps not zeroed
