@@ -65,12 +65,13 @@ uint64_t DigitsValue(uint64_t x, unsigned k) {
 // power of ten, so that one division rounds the text exactly as a full
 // conversion does. False (nothing set) for any other text.
 constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 // The same with 16 bytes at p readable: each run of digits (seven at most
 // before and after the point) read 8 bytes at a time. Where the number
 // ends comes from one 16-byte look at its characters, so that the next
 // number's start waits on no chain of loads.
-bool ReadShortDecimalWide(const char* p, double* value, const char** end) {
+[[gnu::always_inline]] inline bool ReadShortDecimalWide(const char* p, double* value, const char** end) {
     uint64_t whole, part = 0;
     unsigned digits, places = 0;
 #if defined(__SSE2__)
@@ -105,7 +106,7 @@ bool ReadShortDecimalWide(const char* p, double* value, const char** end) {
     }
     if (*q == 'e' || *q == 'E') return false;
 #endif
-    constexpr uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    if (digits + places == 0) return false;  // a sign or a point alone is no number
     *value = static_cast<double>(whole * kScales[places] + part) / kPowers[places];
     *end = q;
     return true;
@@ -124,19 +125,23 @@ bool ReadShortDecimal(const char* p, double* value, const char** end) {
     return true;
 }
 
-// A decimal real number at `p` (no white space, optional sign); false when
-// there is none. Bytes up to `room` (NULL: none past the text) may be read.
-bool ReadReal(const char* p, double* value, const char** end, const char* room) {
-    const bool negative = TakeSign(p);
+// The sign bit set as negation sets it, without a branch: the signs of a
+// file's numbers follow no pattern the processor could learn.
+double WithSign(double v, bool negative) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits ^= static_cast<uint64_t>(negative) << 63;
+    std::memcpy(&v, &bits, sizeof bits);
+    return v;
+}
+
+// ReadReal past the sign, for what the 16-byte look does not take.
+[[gnu::noinline]] bool ReadRealFull(const char* p, bool negative, double* value, const char** end) {
     if (!(IsDigit(*p) || (*p == '.' && IsDigit(p[1])))) return false;
     double quick = 0;
     const char* quickEnd = p;
-    if ((room && room - p >= 16 && ReadShortDecimalWide(p, &quick, &quickEnd)) ||
-        ReadShortDecimal(p, &quick, &quickEnd)) {
-        uint64_t bits;  // the sign bit flipped as negation does, without a branch
-        std::memcpy(&bits, &quick, sizeof bits);
-        bits ^= static_cast<uint64_t>(negative) << 63;
-        std::memcpy(value, &bits, sizeof bits);
+    if (ReadShortDecimal(p, &quick, &quickEnd)) {
+        *value = WithSign(quick, negative);
         if (end) *end = quickEnd;
         return true;
     }
@@ -159,20 +164,29 @@ bool ReadReal(const char* p, double* value, const char** end, const char* room) 
     return true;
 }
 
+// A decimal real number at `p` (no white space, optional sign); false when
+// there is none. Bytes up to `room` (NULL: none past the text) may be read.
+// The short form is read in line, in the caller's registers.
+[[gnu::always_inline]] inline bool ReadReal(const char* p, double* value, const char** end, const char* room) {
+    const bool negative = TakeSign(p);
+    double quick = 0;
+    const char* quickEnd = p;
+    if (room && room - p >= 16 && ReadShortDecimalWide(p, &quick, &quickEnd)) {
+        *value = WithSign(quick, negative);
+        if (end) *end = quickEnd;
+        return true;
+    }
+    return ReadRealFull(p, negative, value, end);
+}
+
 // An integer in `base` at `p` with its sign, saturated to 64 bits (the
 // magnitude may reach 2^63, so that the most negative value reads back).
 // Bytes up to `room` (NULL: none past the text) may be read.
-int64_t ReadDigits(const char*& p, int base, bool negative, bool* any, const char* room) {
+[[gnu::noinline]] int64_t ReadDigitsFull(const char*& p, int base, bool negative, bool* any) {
     constexpr uint64_t kLimit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1;
     uint64_t v = 0;
     *any = false;
-    unsigned run = 0;
-    if (base == 10 && room && room - p >= 8 && ReadDigitRun(p, &v, &run)) {  // seven digits or fewer
-        p += run;
-        *any = run != 0;
-        const int64_t mask = -static_cast<int64_t>(negative);  // negated without a branch
-        return (static_cast<int64_t>(v) ^ mask) - mask;
-    } else if (base == 10) {  // the common case, without the letters' tests
+    if (base == 10) {  // the common case, without the letters' tests
         // 18 digits stay below 2^63: no saturation test for them.
         const char* start = p;
         for (; IsDigit(*p) && p - start < 18; ++p) v = v * 10 + static_cast<uint64_t>(*p - '0');
@@ -195,6 +209,20 @@ int64_t ReadDigits(const char*& p, int base, bool negative, bool* any, const cha
     }
     if (negative) return v >= kLimit ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(v);
     return v >= kLimit ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(v);
+}
+
+// Seven digits or fewer read at once, in the caller's registers.
+[[gnu::always_inline]] inline int64_t ReadDigits(const char*& p, int base, bool negative, bool* any,
+                                                 const char* room) {
+    uint64_t v = 0;
+    unsigned run = 0;
+    if (base == 10 && room && room - p >= 8 && ReadDigitRun(p, &v, &run)) {
+        p += run;
+        *any = run != 0;
+        const int64_t mask = -static_cast<int64_t>(negative);  // negated without a branch
+        return (static_cast<int64_t>(v) ^ mask) - mask;
+    }
+    return ReadDigitsFull(p, base, negative, any);
 }
 
 int32_t Clamp32(int64_t v) {
