@@ -67,49 +67,81 @@ uint64_t DigitsValue(uint64_t x, unsigned k) {
 constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
-// The same with 16 bytes at p readable: each run of digits (seven at most
-// before and after the point) read 8 bytes at a time. Where the number
-// ends comes from one 16-byte look at its characters, so that the next
-// number's start waits on no chain of loads.
+// The sign bit set as negation sets it, without a branch: the signs of a
+// file's numbers follow no pattern the processor could learn.
+double WithSign(double v, bool negative) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits ^= static_cast<uint64_t>(negative) << 63;
+    std::memcpy(&v, &bits, sizeof bits);
+    return v;
+}
+
+// The same with its sign (a sign, digits, a point, digits, and the
+// character after them all among the 16 bytes at p; 24 bytes at p
+// readable): each run of digits read 8 bytes at a time.
+// Where the number ends comes from one 16-byte look at its characters, so
+// that the next number's start waits on no chain of loads, and no test
+// branches on the sign: the signs of a file's numbers follow no pattern
+// the processor could learn.
 [[gnu::always_inline]] inline bool ReadShortDecimalWide(const char* p, double* value, const char** end) {
-    uint64_t whole, part = 0;
     unsigned digits, places = 0;
+    const unsigned sign = static_cast<unsigned>(*p == '-') | static_cast<unsigned>(*p == '+');
+    const bool negative = *p == '-';
 #if defined(__SSE2__)
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
     const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(digit)) & 0xFFFF;
+    // Bit 16 stands for the bytes past the look: no digit.
+    const unsigned other = (~static_cast<unsigned>(_mm_movemask_epi8(digit)) & 0xFFFF) | 0x10000;
     const unsigned points = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
     const unsigned exponents = static_cast<unsigned>(_mm_movemask_epi8(
         _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'))));
-    digits = other ? static_cast<unsigned>(__builtin_ctz(other)) : 16;
-    if (digits > 7) return false;
-    unsigned at = digits;  // the character after the number
-    if (points >> digits & 1) {
-        const unsigned rest = other >> (digits + 1);
-        places = rest ? static_cast<unsigned>(__builtin_ctz(rest)) : 16;
-        if (places > 7) return false;
-        at = digits + 1 + places;
-        if (points >> at & 1) return false;
-        part = DigitsValue(Load8(p + digits + 1) ^ 0x3030303030303030ull, places);
-    }
-    if (exponents >> at & 1) return false;
-    whole = DigitsValue(Load8(p) ^ 0x3030303030303030ull, digits);
-    const char* q = p + at;
+    digits = static_cast<unsigned>(__builtin_ctz(other >> sign));
+    const unsigned point = sign + digits;  // where a point would stand
+    const unsigned pointed = points >> point & 1;
+    places = static_cast<unsigned>(__builtin_ctz(other >> (point + pointed)));  // 0 without a point
+    const unsigned at = point + pointed + places;  // the character after the number
+    // One to eight digits before the point (none: the full reading), seven
+    // at most after it: an integer below 2^53. Bit 16: the character after
+    // the number lies past the look.
+    if ((digits - 1 > 7) | (places > 7) | ((points | exponents | 0x10000) >> at & 1)) return false;
+    // Both runs moved up to the top of their lanes (the bytes past them
+    // shifted out, zeros before them; two half shifts, so that none is
+    // by 64) and combined in pairs in one register.
+    const uint64_t wholeBytes = (Load8(p + sign) ^ 0x3030303030303030ull) << 8 * (8 - digits);
+    const unsigned partShift = 4 * (8 - places);
+    const uint64_t partBytes = (Load8(p + point + 1) ^ 0x3030303030303030ull) << partShift << partShift;
+    __m128i x = _mm_set_epi64x(static_cast<int64_t>(partBytes), static_cast<int64_t>(wholeBytes));
+    x = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(x, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
+                      _mm_srli_epi16(x, 8));
+    x = _mm_madd_epi16(x, _mm_set1_epi32(0x00010064));  // pairs of pairs: 100 and 1
+    x = _mm_add_epi64(_mm_mul_epu32(x, _mm_set1_epi64x(10000)), _mm_srli_epi64(x, 32));
+    // whole * 10^places + part, below 2^52: a double's mantissa with 2^52
+    // for exponent, from which 2^52 is taken.
+    const __m128i m = _mm_add_epi64(_mm_mul_epu32(x, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kScales[places]))),
+                                    _mm_srli_si128(x, 8));
+    const __m128d two52 = _mm_set_sd(4503599627370496.0);
+    const __m128d exact = _mm_sub_sd(_mm_castsi128_pd(_mm_or_si128(m, _mm_castpd_si128(two52))), two52);
+    const __m128d sign_bit = _mm_castsi128_pd(_mm_cvtsi64_si128(static_cast<int64_t>(static_cast<uint64_t>(negative) << 63)));
+    _mm_store_sd(value, _mm_xor_pd(_mm_div_sd(exact, _mm_set_sd(kPowers[places])), sign_bit));
+    *end = p + at;
+    return true;
 #else
-    if (!ReadDigitRun(p, &whole, &digits)) return false;
-    const char* q = p + digits;
+    uint64_t whole, part = 0;
+    if (!ReadDigitRun(p + sign, &whole, &digits) || digits == 0) return false;
+    const char* q = p + sign + digits;
     if (*q == '.') {
         if (!ReadDigitRun(q + 1, &part, &places)) return false;
         q += 1 + places;
         if (*q == '.') return false;
     }
     if (*q == 'e' || *q == 'E') return false;
-#endif
-    if (digits + places == 0) return false;  // a sign or a point alone is no number
-    *value = static_cast<double>(whole * kScales[places] + part) / kPowers[places];
+    const auto m = static_cast<int64_t>(whole * kScales[places] + part);  // converted without a test of the top bit
+    *value = WithSign(static_cast<double>(m) / kPowers[places], negative);
     *end = q;
     return true;
+#endif
 }
 
 bool ReadShortDecimal(const char* p, double* value, const char** end) {
@@ -123,16 +155,6 @@ bool ReadShortDecimal(const char* p, double* value, const char** end) {
     *value = static_cast<double>(m) / kPowers[places];
     *end = q;
     return true;
-}
-
-// The sign bit set as negation sets it, without a branch: the signs of a
-// file's numbers follow no pattern the processor could learn.
-double WithSign(double v, bool negative) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    bits ^= static_cast<uint64_t>(negative) << 63;
-    std::memcpy(&v, &bits, sizeof bits);
-    return v;
 }
 
 // ReadReal past the sign, for what the 16-byte look does not take.
@@ -168,14 +190,12 @@ double WithSign(double v, bool negative) {
 // there is none. Bytes up to `room` (NULL: none past the text) may be read.
 // The short form is read in line, in the caller's registers.
 [[gnu::always_inline]] inline bool ReadReal(const char* p, double* value, const char** end, const char* room) {
-    const bool negative = TakeSign(p);
-    double quick = 0;
     const char* quickEnd = p;
-    if (room && room - p >= 16 && ReadShortDecimalWide(p, &quick, &quickEnd)) {
-        *value = WithSign(quick, negative);
+    if (room && room - p >= 24 && ReadShortDecimalWide(p, value, &quickEnd)) {
         if (end) *end = quickEnd;
         return true;
     }
+    const bool negative = TakeSign(p);
     return ReadRealFull(p, negative, value, end);
 }
 

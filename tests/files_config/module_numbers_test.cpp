@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <charconv>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +105,91 @@ TEST(ModuleNumbers, DecimalsReadAsTheFullConversion) {
         text += tails[random() % std::size(tails)];
         ExpectSameDouble(text);
     }
+}
+
+// The text at the very end of a heap block of its own, `extra` digits past
+// its terminator and nothing after them, so that a read past the room given
+// is caught by the address checks of a sanitized build.
+struct AtTheEnd {
+    std::vector<char> bytes;
+    AtTheEnd(const std::string& text, size_t extra) : bytes(text.size() + 1 + extra, '7') {
+        std::memcpy(bytes.data(), text.c_str(), text.size() + 1);
+    }
+    const char* Text() const { return bytes.data(); }
+    const char* Room() const { return bytes.data() + bytes.size(); }
+};
+
+// Every reader of `text` with each room from none to 40 bytes past it, as
+// the entry values call them (no end asked for) and as a list is read.
+void ExpectSameAtEveryRoom(const std::string& text) {
+    size_t used = 0;
+    const double want = FullConversion(text, &used);
+    char* intEnd = nullptr;
+    const long long wantInt = std::strtoll(text.c_str(), &intEnd, 10);
+    const size_t intUsed = static_cast<size_t>(intEnd - text.c_str());
+    const long long wantInt32 = wantInt > INT32_MAX ? INT32_MAX : wantInt < INT32_MIN ? INT32_MIN : wantInt;
+    for (size_t extra = 0; extra <= 40; ++extra) {
+        const AtTheEnd at(text, extra);
+        const char* end = nullptr;
+        const double got = ParseLenientDouble(at.Text(), &end, at.Room());
+        ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << text << " room " << extra;
+        ASSERT_EQ(static_cast<size_t>(end - at.Text()), used) << text << " room " << extra;
+        const double alone = ParseLenientDouble(at.Text(), nullptr, at.Room());
+        ASSERT_EQ(std::memcmp(&alone, &want, sizeof alone), 0) << text << " room " << extra;
+        double listed[2] = {-1, -1};
+        ASSERT_EQ(ScanDoubles(at.Text(), listed, 1, at.Room()), 1) << text << " room " << extra;
+        ASSERT_EQ(std::memcmp(&listed[0], &want, sizeof want), 0) << text << " room " << extra;
+        ASSERT_EQ(listed[1], -1) << text;
+        if (intUsed == 0) continue;  // no integer: the lenient reader gives 0, the scanner stops
+        ASSERT_EQ(ParseLenientInt(at.Text(), &end, at.Room()), wantInt) << text << " room " << extra;
+        ASSERT_EQ(static_cast<size_t>(end - at.Text()), intUsed) << text << " room " << extra;
+        ASSERT_EQ(ParseLenientInt(at.Text(), nullptr, at.Room()), wantInt) << text << " room " << extra;
+        int32_t ints[2] = {-1, -1};
+        ASSERT_EQ(ScanInts(at.Text(), ints, 1, false, at.Room()), 1) << text << " room " << extra;
+        ASSERT_EQ(ints[0], wantInt32) << text << " room " << extra;
+        ASSERT_EQ(ints[1], -1) << text;
+    }
+}
+
+TEST(ModuleNumbers, RunsOfEveryLengthAtEveryRoom) {
+    // Digit runs of 0 to 40 a side, signs, points, exponents and what may
+    // follow a number, each with every room at the end of its buffer.
+    std::mt19937_64 random(123);
+    const std::string signs[] = {"", "-", "+"};
+    const std::string tails[] = {"", " ", " 5", "x", "e3", "E-12", "e+", ".", ".5", "-"};
+    for (int i = 0; i < 6000; ++i) {
+        std::string text = signs[random() % 3];
+        const int whole = static_cast<int>(random() % 41), places = static_cast<int>(random() % 41);
+        for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + random() % 10);
+        if (whole == 0 || random() % 3) {
+            text += '.';
+            for (int d = 0; d < places; ++d) text += static_cast<char>('0' + random() % 10);
+        }
+        if (whole == 0 && places == 0) text += '7';
+        text += tails[random() % std::size(tails)];
+        ExpectSameAtEveryRoom(text);
+    }
+}
+
+TEST(ModuleNumbers, NeighboursOfHalfwayPointsRound) {
+    // The points halfway between neighbouring doubles, written with 0 to 7
+    // places and with 15 to 17 and 40 significant digits: texts on either
+    // side of where the rounding turns, each read as the full conversion.
+    std::mt19937_64 random(124);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 20000; ++i) {
+        const double scale = std::pow(10.0, static_cast<double>(random() % 12) - 4);
+        const double d = std::ldexp(static_cast<double>(random() >> 11), -53) * scale;
+        const long double half = (static_cast<long double>(d) + std::nextafter(d, 1e300)) / 2;
+        char text[96];
+        std::snprintf(text, sizeof text, "%.*Lf", static_cast<int>(random() % 8), half);
+        texts.push_back(text);
+        const int digits[] = {15, 16, 17, 40};
+        std::snprintf(text, sizeof text, "%.*Lg", digits[random() % 4], half);
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) ExpectSameDouble(random() % 2 ? text : "-" + text);
+    for (size_t i = 0; i < texts.size(); i += 50) ExpectSameAtEveryRoom(texts[i]);
 }
 
 TEST(ModuleNumbers, IntegersSaturateAsStrtoll) {
