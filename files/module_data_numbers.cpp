@@ -60,6 +60,68 @@ uint64_t DigitsValue(uint64_t x, unsigned k) {
     return true;
 }
 
+#if defined(__SSE2__)
+// A bit for each of 16 bytes that is no decimal digit, and bit 16 for the
+// bytes past them.
+unsigned NonDigits(__m128i bytes) {
+    const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+    return (~static_cast<unsigned>(_mm_movemask_epi8(digit)) & 0xFFFF) | 0x10000;
+}
+#endif
+
+// A decimal integer with its sign, one to eight digits, at p (24 bytes
+// readable), read at once; false (nothing set) for any other text.
+[[gnu::always_inline]] inline bool ReadShortIntWide(const char* p, int64_t* value, const char** end) {
+#if defined(__SSE2__)
+    const unsigned sign = static_cast<unsigned>(*p == '-') | static_cast<unsigned>(*p == '+');
+    const unsigned digits =
+        static_cast<unsigned>(__builtin_ctz(NonDigits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) >> sign));
+    if (digits - 1 > 7) return false;
+    const int64_t mask = -static_cast<int64_t>(*p == '-');  // negated without a branch
+    *value = (static_cast<int64_t>(DigitsValue(Load8(p + sign) ^ 0x3030303030303030ull, digits)) ^ mask) - mask;
+    *end = p + sign + digits;
+    return true;
+#else
+    (void)p, (void)value, (void)end;
+    return false;
+#endif
+}
+
+// Of the numbers at p that ScanInts reads in base 10, those of one to eight
+// digits whose end lies within the 16 bytes at p (24 readable), read from
+// that one look: where each starts and ends comes from its masks, so that
+// one number's end waits on no load of the next. Stops before the first
+// other number, with p moved to where the scanner goes on.
+int ScanShortInts(const char*& p, int32_t* out, int count) {
+    int read = 0;
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned other = NonDigits(bytes);
+    const __m128i controls = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));  // TAB to CR: 0 to 4
+    const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                     _mm_cmpeq_epi8(_mm_min_epu8(controls, _mm_set1_epi8(4)), controls))));
+    const unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')))));
+    unsigned at = 0;
+    for (; read < count; ++read) {
+        const unsigned start = at + static_cast<unsigned>(__builtin_ctz(~spaces >> at));  // past the look: 16
+        const unsigned sign = signs >> start & 1;
+        const unsigned digits = static_cast<unsigned>(__builtin_ctz(other >> (start + sign)));
+        if ((digits - 1 > 7) | (start + sign + digits > 15)) break;
+        const int64_t mask = -static_cast<int64_t>(p[start] == '-');  // negated without a branch
+        const auto v = static_cast<int64_t>(DigitsValue(Load8(p + start + sign) ^ 0x3030303030303030ull, digits));
+        out[read] = static_cast<int32_t>((v ^ mask) - mask);
+        at = start + sign + digits;
+    }
+    p += at;
+#else
+    (void)p, (void)out, (void)count;
+#endif
+    return read;
+}
+
 // Digits with at most one point among them and no exponent, as "%f" writes
 // them: 15 digits or fewer make an exact integer below 2^53 over an exact
 // power of ten, so that one division rounds the text exactly as a full
@@ -90,10 +152,7 @@ double WithSign(double v, bool negative) {
     const bool negative = *p == '-';
 #if defined(__SSE2__)
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-    // Bit 16 stands for the bytes past the look: no digit.
-    const unsigned other = (~static_cast<unsigned>(_mm_movemask_epi8(digit)) & 0xFFFF) | 0x10000;
+    const unsigned other = NonDigits(bytes);
     const unsigned points = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
     const unsigned exponents = static_cast<unsigned>(_mm_movemask_epi8(
         _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'))));
@@ -284,9 +343,15 @@ int64_t ParseLenientInt(const char* text, const char** end, const char* room) {
     if (!text) return 0;
     const char* p = text;
     while (IsBlank(*p)) ++p;
+    int64_t v = 0;
+    const char* quickEnd = p;
+    if (room && room - p >= 24 && ReadShortIntWide(p, &v, &quickEnd)) {
+        if (end) *end = quickEnd;
+        return v;
+    }
     const bool negative = TakeSign(p);
     bool any = false;
-    int64_t v = ReadDigits(p, 10, negative, &any, room);
+    v = ReadDigits(p, 10, negative, &any, room);
     if (!any) return 0;
     if (end) *end = p;
     return v;
@@ -318,9 +383,14 @@ int ScanDoubles(const char* text, double* out, int count, const char* room) {
 int ScanInts(const char* text, int32_t* out, int count, bool autoBase, const char* room) {
     if (!text) return 0;
     const char* p = text;
-    int read = 0;
+    int read = !autoBase && room && room - p >= 24 ? ScanShortInts(p, out, count) : 0;
     for (; read < count; ++read) {
         while (IsSpace(*p)) ++p;
+        int64_t v = 0;
+        if (!autoBase && room && room - p >= 24 && ReadShortIntWide(p, &v, &p)) {
+            out[read] = static_cast<int32_t>(v);  // eight digits: no clamp
+            continue;
+        }
         const bool negative = TakeSign(p);
         int base = 10;
         if (autoBase && *p == '0') {
@@ -333,7 +403,7 @@ int ScanInts(const char* text, int32_t* out, int count, bool autoBase, const cha
             }
         }
         bool any = false;
-        int64_t v = ReadDigits(p, base, negative, &any, room);
+        v = ReadDigits(p, base, negative, &any, room);
         if (!any) break;
         out[read] = Clamp32(v);
     }

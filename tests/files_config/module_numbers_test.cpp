@@ -192,6 +192,59 @@ TEST(ModuleNumbers, NeighboursOfHalfwayPointsRound) {
     for (size_t i = 0; i < texts.size(); i += 50) ExpectSameAtEveryRoom(texts[i]);
 }
 
+TEST(ModuleNumbers, ListsReadNumberByNumber) {
+    // Lists as colours and vectors hold them: numbers of every form between
+    // runs of white space of every kind, read at every room, as the number
+    // readers read them one by one: the same values, the scan stopping at
+    // the same place, values past it left alone.
+    std::mt19937_64 random(125);
+    const char* const forms[] = {"7", "-42", "+9", "255", "12345678", "-12345678", "123456789", "99999999999",
+                                 "0", "-0", "x", "-", "3.25", "-0.500000", "1e3", ".5", "17abc", "0012"};
+    const char blanks[] = {' ', '\t', '\n', '\v', '\f', '\r'};
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        for (int k = 0, n = 1 + static_cast<int>(random() % 5); k < n; ++k) {
+            for (int b = static_cast<int>(random() % 3); b > 0; --b) text += blanks[random() % std::size(blanks)];
+            if (random() % 2) {
+                text += forms[random() % std::size(forms)];
+            } else {
+                text += random() % 3 == 0 ? "-" : "";
+                for (int d = static_cast<int>(1 + random() % 9); d > 0; --d) text += static_cast<char>('0' + random() % 10);
+            }
+        }
+        // Today's reading: one number at a time, each from where the last ended.
+        int32_t wantInts[5] = {-1, -1, -1, -1, -1};
+        int wantIntCount = 0;
+        double wantDoubles[5] = {-1, -1, -1, -1, -1};
+        int wantDoubleCount = 0;
+        for (const char* q = text.c_str(); wantIntCount < 5;) {
+            while (*q && std::strchr(" \t\n\v\f\r", *q)) ++q;
+            char* next = nullptr;
+            const long long v = std::strtoll(q, &next, 10);
+            if (next == q) break;
+            wantInts[wantIntCount++] = static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+            q = next;
+        }
+        for (const char* q = text.c_str(); wantDoubleCount < 5;) {
+            while (*q && std::strchr(" \t\n\v\f\r", *q)) ++q;
+            const char* next = q;
+            const double v = ParseLenientDouble(q, &next);
+            if (next == q) break;
+            wantDoubles[wantDoubleCount++] = v;
+            q = next;
+        }
+        for (size_t extra = 0; extra <= 24; extra += 3) {
+            const AtTheEnd at(text, extra);
+            int32_t ints[5] = {-1, -1, -1, -1, -1};
+            ASSERT_EQ(ScanInts(at.Text(), ints, 5, false, at.Room()), wantIntCount) << text;
+            ASSERT_EQ(std::memcmp(ints, wantInts, sizeof ints), 0) << text << " room " << extra;
+            double doubles[5] = {-1, -1, -1, -1, -1};
+            ASSERT_EQ(ScanDoubles(at.Text(), doubles, 5, at.Room()), wantDoubleCount) << text;
+            ASSERT_EQ(std::memcmp(doubles, wantDoubles, sizeof doubles), 0) << text << " room " << extra;
+        }
+    }
+}
+
 TEST(ModuleNumbers, IntegersSaturateAsStrtoll) {
     std::mt19937_64 random(121);
     std::vector<std::string> texts = {"9223372036854775807", "9223372036854775808", "-9223372036854775808",
