@@ -17,9 +17,11 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Steps over an optional sign; true when it is '-'. Without a branch: the
 // signs of a file's numbers follow no pattern the processor could learn.
+unsigned SignLength(const char* p) { return static_cast<unsigned>(*p == '-') | static_cast<unsigned>(*p == '+'); }
+
 bool TakeSign(const char*& p) {
     const bool minus = *p == '-';
-    p += static_cast<int>(minus) | static_cast<int>(*p == '+');
+    p += SignLength(p);
     return minus;
 }
 
@@ -70,16 +72,22 @@ unsigned NonDigits(__m128i bytes) {
 }
 #endif
 
+// The integer of a sign `sign` bytes long at p and the `digits` (0 to 8)
+// after it, negated without a branch.
+int64_t ShortIntValue(const char* p, unsigned sign, unsigned digits) {
+    const int64_t mask = -static_cast<int64_t>(*p == '-');
+    return (static_cast<int64_t>(DigitsValue(Load8(p + sign) ^ 0x3030303030303030ull, digits)) ^ mask) - mask;
+}
+
 // A decimal integer with its sign, one to eight digits, at p (24 bytes
 // readable), read at once; false (nothing set) for any other text.
 [[gnu::always_inline]] inline bool ReadShortIntWide(const char* p, int64_t* value, const char** end) {
 #if defined(__SSE2__)
-    const unsigned sign = static_cast<unsigned>(*p == '-') | static_cast<unsigned>(*p == '+');
+    const unsigned sign = SignLength(p);
     const unsigned digits =
         static_cast<unsigned>(__builtin_ctz(NonDigits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) >> sign));
     if (digits - 1 > 7) return false;
-    const int64_t mask = -static_cast<int64_t>(*p == '-');  // negated without a branch
-    *value = (static_cast<int64_t>(DigitsValue(Load8(p + sign) ^ 0x3030303030303030ull, digits)) ^ mask) - mask;
+    *value = ShortIntValue(p, sign, digits);
     *end = p + sign + digits;
     return true;
 #else
@@ -110,9 +118,7 @@ int ScanShortInts(const char*& p, int32_t* out, int count) {
         const unsigned sign = signs >> start & 1;
         const unsigned digits = static_cast<unsigned>(__builtin_ctz(other >> (start + sign)));
         if ((digits - 1 > 7) | (start + sign + digits > 15)) break;
-        const int64_t mask = -static_cast<int64_t>(p[start] == '-');  // negated without a branch
-        const auto v = static_cast<int64_t>(DigitsValue(Load8(p + start + sign) ^ 0x3030303030303030ull, digits));
-        out[read] = static_cast<int32_t>((v ^ mask) - mask);
+        out[read] = static_cast<int32_t>(ShortIntValue(p + start, sign, digits));  // eight digits: no clamp
         at = start + sign + digits;
     }
     p += at;
@@ -122,10 +128,7 @@ int ScanShortInts(const char*& p, int32_t* out, int count) {
     return read;
 }
 
-// Digits with at most one point among them and no exponent, as "%f" writes
-// them: 15 digits or fewer make an exact integer below 2^53 over an exact
-// power of ten, so that one division rounds the text exactly as a full
-// conversion does. False (nothing set) for any other text.
+// Powers of ten, exact as doubles and as integers.
 constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
@@ -139,6 +142,23 @@ double WithSign(double v, bool negative) {
     return v;
 }
 
+// Digits with at most one point among them and no exponent, as "%f" writes
+// them: 15 digits or fewer make an exact integer below 2^53 over an exact
+// power of ten, so that one division rounds the text exactly as a full
+// conversion does. False (nothing set) for any other text.
+bool ReadShortDecimal(const char* p, double* value, const char** end) {
+    uint64_t m = 0;
+    int digits = 0, places = 0;
+    const char* q = p;
+    for (; IsDigit(*q) && digits <= 15; ++q, ++digits) m = m * 10 + static_cast<uint64_t>(*q - '0');
+    if (*q == '.')
+        for (++q; IsDigit(*q) && digits <= 15; ++q, ++digits, ++places) m = m * 10 + static_cast<uint64_t>(*q - '0');
+    if (digits > 15 || IsDigit(*q) || *q == 'e' || *q == 'E' || *q == '.') return false;
+    *value = static_cast<double>(m) / kPowers[places];
+    *end = q;
+    return true;
+}
+
 // The same with its sign (a sign, digits, a point, digits, and the
 // character after them all among the 16 bytes at p; 24 bytes at p
 // readable): each run of digits read 8 bytes at a time.
@@ -148,7 +168,7 @@ double WithSign(double v, bool negative) {
 // the processor could learn.
 [[gnu::always_inline]] inline bool ReadShortDecimalWide(const char* p, double* value, const char** end) {
     unsigned digits, places = 0;
-    const unsigned sign = static_cast<unsigned>(*p == '-') | static_cast<unsigned>(*p == '+');
+    const unsigned sign = SignLength(p);
     const bool negative = *p == '-';
 #if defined(__SSE2__)
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -178,12 +198,13 @@ double WithSign(double v, bool negative) {
     x = _mm_add_epi64(_mm_mul_epu32(x, _mm_set1_epi64x(10000)), _mm_srli_epi64(x, 32));
     // whole * 10^places + part, below 2^52: a double's mantissa with 2^52
     // for exponent, from which 2^52 is taken.
-    const __m128i m = _mm_add_epi64(_mm_mul_epu32(x, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kScales[places]))),
-                                    _mm_srli_si128(x, 8));
+    const __m128i scale = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kScales[places]));
+    const __m128i m = _mm_add_epi64(_mm_mul_epu32(x, scale), _mm_srli_si128(x, 8));
     const __m128d two52 = _mm_set_sd(4503599627370496.0);
     const __m128d exact = _mm_sub_sd(_mm_castsi128_pd(_mm_or_si128(m, _mm_castpd_si128(two52))), two52);
-    const __m128d sign_bit = _mm_castsi128_pd(_mm_cvtsi64_si128(static_cast<int64_t>(static_cast<uint64_t>(negative) << 63)));
-    _mm_store_sd(value, _mm_xor_pd(_mm_div_sd(exact, _mm_set_sd(kPowers[places])), sign_bit));
+    const auto signBit = static_cast<int64_t>(static_cast<uint64_t>(negative) << 63);
+    const __m128d quotient = _mm_div_sd(exact, _mm_set_sd(kPowers[places]));
+    _mm_store_sd(value, _mm_xor_pd(quotient, _mm_castsi128_pd(_mm_cvtsi64_si128(signBit))));
     *end = p + at;
     return true;
 #else
@@ -203,18 +224,6 @@ double WithSign(double v, bool negative) {
 #endif
 }
 
-bool ReadShortDecimal(const char* p, double* value, const char** end) {
-    uint64_t m = 0;
-    int digits = 0, places = 0;
-    const char* q = p;
-    for (; IsDigit(*q) && digits <= 15; ++q, ++digits) m = m * 10 + static_cast<uint64_t>(*q - '0');
-    if (*q == '.')
-        for (++q; IsDigit(*q) && digits <= 15; ++q, ++digits, ++places) m = m * 10 + static_cast<uint64_t>(*q - '0');
-    if (digits > 15 || IsDigit(*q) || *q == 'e' || *q == 'E' || *q == '.') return false;
-    *value = static_cast<double>(m) / kPowers[places];
-    *end = q;
-    return true;
-}
 
 // ReadReal past the sign, for what the 16-byte look does not take.
 [[gnu::noinline]] bool ReadRealFull(const char* p, bool negative, double* value, const char** end) {
@@ -383,14 +392,14 @@ int ScanDoubles(const char* text, double* out, int count, const char* room) {
 int ScanInts(const char* text, int32_t* out, int count, bool autoBase, const char* room) {
     if (!text) return 0;
     const char* p = text;
-    int read = !autoBase && room && room - p >= 24 ? ScanShortInts(p, out, count) : 0;
-    for (; read < count; ++read) {
-        while (IsSpace(*p)) ++p;
-        int64_t v = 0;
-        if (!autoBase && room && room - p >= 24 && ReadShortIntWide(p, &v, &p)) {
-            out[read] = static_cast<int32_t>(v);  // eight digits: no clamp
-            continue;
+    int read = 0;
+    while (read < count) {
+        if (!autoBase && room && room - p >= 24) {  // the short numbers of one look, then of the next
+            const int taken = ScanShortInts(p, out + read, count - read);
+            read += taken;
+            if (taken) continue;
         }
+        while (IsSpace(*p)) ++p;
         const bool negative = TakeSign(p);
         int base = 10;
         if (autoBase && *p == '0') {
@@ -403,9 +412,9 @@ int ScanInts(const char* text, int32_t* out, int count, bool autoBase, const cha
             }
         }
         bool any = false;
-        v = ReadDigits(p, base, negative, &any, room);
+        const int64_t v = ReadDigits(p, base, negative, &any, room);
         if (!any) break;
-        out[read] = Clamp32(v);
+        out[read++] = Clamp32(v);
     }
     return read;
 }

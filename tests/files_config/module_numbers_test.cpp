@@ -209,7 +209,8 @@ TEST(ModuleNumbers, ListsReadNumberByNumber) {
                 text += forms[random() % std::size(forms)];
             } else {
                 text += random() % 3 == 0 ? "-" : "";
-                for (int d = static_cast<int>(1 + random() % 9); d > 0; --d) text += static_cast<char>('0' + random() % 10);
+                for (int d = static_cast<int>(1 + random() % 9); d > 0; --d)
+                    text += static_cast<char>('0' + random() % 10);
             }
         }
         // Today's reading: one number at a time, each from where the last ended.
