@@ -70,7 +70,6 @@ unsigned NonDigits(__m128i bytes) {
     const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
     return (~static_cast<unsigned>(_mm_movemask_epi8(digit)) & 0xFFFF) | 0x10000;
 }
-#endif
 
 // The integer of a sign `sign` bytes long at p and the `digits` (0 to 8)
 // after it, negated without a branch.
@@ -78,6 +77,7 @@ int64_t ShortIntValue(const char* p, unsigned sign, unsigned digits) {
     const int64_t mask = -static_cast<int64_t>(*p == '-');
     return (static_cast<int64_t>(DigitsValue(Load8(p + sign) ^ 0x3030303030303030ull, digits)) ^ mask) - mask;
 }
+#endif
 
 // A decimal integer with its sign, one to eight digits, at p (24 bytes
 // readable), read at once; false (nothing set) for any other text.
