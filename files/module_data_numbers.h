@@ -7,8 +7,8 @@
 // longest decimal prefix; no digits give 0, the rest is ignored. `end`
 // (optional) receives the first character not used. Every reader here
 // may be given `room`: the text lies in a buffer whose bytes may all be
-// read up to there, past the text's end, so that digits are read 8 bytes
-// at a time; the results are the same.
+// read up to there, past the text's end, so that numbers are read from
+// 16-byte looks and their digits 8 bytes at a time; the results are the same.
 int64_t ParseLenientInt(const char* text, const char** end = nullptr, const char* room = nullptr);
 double ParseLenientDouble(const char* text, const char** end = nullptr, const char* room = nullptr);
 
