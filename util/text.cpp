@@ -63,6 +63,37 @@ size_t FindLineEnd(const char* p, size_t n) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// Copies a line of `length` bytes and its terminator as memcpy and a NUL
+// store would leave the buffer, the bytes after the terminator unchanged.
+// Where the source's and the buffer's room allow, in whole 16-byte stores
+// at the buffer's 16-byte steps, the terminator merged into the last: the
+// readers' wide loads of the line then take their bytes straight from
+// those stores, where a load spanning memcpy's overlapping stores and the
+// NUL's byte waits for all of them to reach the cache.
+void CopyLine(char* to, size_t room, const char* from, size_t available, size_t length) {
+#if defined(__SSE2__)
+    const size_t last = length & ~size_t{15};
+    if (last + 16 <= room && last + 16 <= available) {
+        for (size_t i = 0; i < last; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+        const __m128i order = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i end = _mm_set1_epi8(static_cast<char>(length - last));
+        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + last));
+        const __m128i stale = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + last));
+        const __m128i merged = _mm_or_si128(_mm_and_si128(_mm_cmplt_epi8(order, end), text),
+                                            _mm_and_si128(_mm_cmpgt_epi8(order, end), stale));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last), merged);
+        return;
+    }
+#else
+    (void)available;
+#endif
+    (void)room;
+    std::memcpy(to, from, length);
+    to[length] = '\0';
+}
+
 // Copies at most kTextBufferSize - 1 bytes of text (n of them at most) and
 // terminates.
 void CopyBounded(char* out, const char* text, size_t n) {
@@ -100,8 +131,7 @@ size_t GetNextLineFrom(StreamView& stream, char* buffer, size_t bufferSize, int3
         const size_t e = k < m ? k + FindLineEnd(p + k, m - k) : m;
         if (e < m && p[e] == '\n') {
             const size_t length = std::min(e - k, bufferSize - 1);
-            std::memcpy(buffer, p + k, length);
-            buffer[length] = '\0';
+            CopyLine(buffer, bufferSize, p + k, n - k, length);
             stream.Consume(e + 1);
             pos += static_cast<int32_t>(e + 1);
             return length;
