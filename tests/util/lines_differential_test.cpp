@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "reference/lines_today.h"
+#include "util/stream_view.h"
 #include "util/text.h"
 
 namespace {
@@ -131,6 +132,29 @@ TEST(LineReadersDifferential, GetNextLine2AsBefore) {
             ExpectSameState(now.f, before.f, a, b);
             if (!got) break;
             if (interleave) StepIn(random, now.f, before.f);
+        }
+    }
+}
+
+// Many lines under one view into one buffer, as the module reader reads
+// them: every byte of the buffer, the stale ones a longer line left after
+// the terminator included, as the old reader leaves its own.
+TEST(LineReadersDifferential, OneViewOneBufferAsBefore) {
+    std::mt19937 random(2120);
+    for (int run = 0; run < 1500; ++run) {
+        Case s = RandomSetup(random);
+        s.flags = kLineFlags;
+        const int32_t limit = static_cast<int32_t>(s.text.size());
+        SCOPED_TRACE("run " + std::to_string(run));
+        Stream now(s.text, s.buffering), before(s.text, s.buffering);
+        std::vector<char> a(s.bufferSize + 8, '#'), b(s.bufferSize + 8, '#');
+        int32_t posNow = 0, posBefore = 0;
+        StreamView view(now.f);
+        for (int guard = 0; posBefore < limit && guard < 10000; ++guard) {
+            GetNextLineFrom(view, a.data(), s.bufferSize, &posNow, limit, s.flags);
+            lines_today::GetNextLineSized(before.f, b.data(), s.bufferSize, &posBefore, limit, s.flags);
+            ASSERT_EQ(posNow, posBefore);
+            ExpectSameState(now.f, before.f, a, b);
         }
     }
 }
