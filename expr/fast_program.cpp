@@ -40,7 +40,7 @@ struct FastInsn {
     uint8_t Code;
     uint8_t Read;     // kPushVarOther: how the variable's value reads as a number
     uint8_t Pad8[2];
-    uint32_t Index;   // variable reference, call or bracket; the last check: its byte offset from Insns
+    uint32_t Index;   // variable reference, call or bracket
     uint32_t Type;    // the variable's type the program was made for
     uint32_t Type2;   // the right operand's
     union {
@@ -100,6 +100,7 @@ struct FastCall {
     uint8_t IntNode;      // the call node is of kind INT: its result takes the walk's way into it
     uint8_t WholeArg;     // one ARBITRARY argument, one numeric variable: passed as its whole value
     Variable* ArgVar;     // that variable
+    Arg* IdleResult;      // the result record of a computation from context 0's idle stack
 };
 
 struct FastBracket {
@@ -180,6 +181,7 @@ constexpr uint32_t kCheckLL = 12;
 // The last check of the three kinds: the program's first instruction follows.
 constexpr uint32_t kCheckLast = 15;  // + the kind (kCheckOO ...) - kCheckOO
 constexpr uint32_t kEndFromCall = 14;  // kEnd of a root list that is one INT call
+constexpr uint32_t kCallVarPlain = 18;  // kCallVar of an unpacked function into a DOUBLE call node
 constexpr uint32_t kBinStack = 32;                // left and right on the stack
 constexpr uint32_t kBinConst = kBinStack + 32;    // left on the stack, right a constant
 constexpr uint32_t kBinVar = kBinConst + 32;      // left on the stack, right a variable
@@ -200,6 +202,15 @@ constexpr bool IsProgramBinary(uint32_t op) {
 }
 
 // ---- building ----------------------------------------------------------------
+
+// The host calls' result records, per context (context 1 computes on a
+// thread of its own), one for each frame a call may find open: a call
+// nested in another's arguments, or in a computation the host starts from
+// inside a call, finds more frames open than the outer one, so records in
+// use at once never meet. Zero at start, every record owns nothing between
+// its uses: a call's text result is handed on or released before the
+// program goes on.
+Arg gCallResults[kEvalContextCount][kEvalMaxFrameIndex + 4];
 
 struct Shadow {
     bool IsConst;
@@ -565,6 +576,7 @@ private:
         c.Args = record.Children;
         c.ArgCount = argCount;
         c.ResultAt = static_cast<uint32_t>((depth + 2) * sizeof(Arg));
+        c.IdleResult = gCallResults[0] + depth + 2;
         c.FrameOffset = depth + 2;
         c.WalkTop = walk_;
         c.TailStart = static_cast<uint32_t>(steps_.size());
@@ -575,7 +587,7 @@ private:
         c.ArgVar = wholeArg;
         if (c.Resets && argCount == 1 && insns_.size() == beginAt + 1 && insns_.back().Code == kPushVar && !wholeArg) {
             // The one argument is one variable: the call reads it.
-            insns_.back().Code = static_cast<uint8_t>(kCallVar);
+            insns_.back().Code = static_cast<uint8_t>(c.Packed || c.IntNode ? kCallVar : kCallVarPlain);
             insns_.back().Index = index;
         } else {
             Emit(kCall, index);
@@ -700,10 +712,8 @@ void Builder::AppendChecks(std::vector<FastInsn>& insns) const {
         in.Node = nodes[0];
         in.Node2 = nodes[1];
         insns.push_back(in);
-        if (vars == checks_.size() && owners == owners_.size() && lists == lists_.size()) {
+        if (vars == checks_.size() && owners == owners_.size() && lists == lists_.size())
             insns.back().Code = static_cast<uint8_t>(insns.back().Code - kCheckOO + kCheckLast);
-            insns.back().Index = static_cast<uint32_t>((insns.size() - 1) * sizeof(FastInsn));
-        }
     }
 }
 
@@ -750,22 +760,14 @@ FastProgram* Builder::Make(Room room) {
     // Calls and bracket reads are reached from their instructions.
     for (uint32_t i = 0; i < p->InsnCount; ++i) {
         auto& in = const_cast<FastInsn&>(p->Insns[i]);
-        if (in.Code == kCallBegin || in.Code == kCall || in.Code == kCallVar) in.Call = p->Calls + in.Index;
+        if (in.Code == kCallBegin || in.Code == kCall || in.Code == kCallVar || in.Code == kCallVarPlain)
+            in.Call = p->Calls + in.Index;
         if (in.Code == kBracket) in.Bracket = p->Brackets + in.Index;
     }
     return p;
 }
 
 // ---- running -------------------------------------------------------------------
-
-// The host calls' result records, per context (context 1 computes on a
-// thread of its own), one for each frame a call may find open: a call
-// nested in another's arguments, or in a computation the host starts from
-// inside a call, finds more frames open than the outer one, so records in
-// use at once never meet. Zero at start, every record owns nothing between
-// its uses: a call's text result is handed on or released before the
-// program goes on.
-Arg gCallResults[kEvalContextCount][kEvalMaxFrameIndex + 4];
 
 HOT_INLINE double ReadNumber(uint8_t read, const uint8_t* v) {
     switch (read) {
@@ -1229,11 +1231,14 @@ struct PartRun {
 // Idle: a whole computation on an idle stack (no frame open, no value on
 // it: the host's every-frame case), whose frames and values are then known
 // here; on any other it goes on as the general form.
-template <bool Host, Way W, bool Idle = false, class... Part>
+//
+// InRoom: the program lies in its root's room, found there without reading
+// Program: the wait for the first variable's value starts one load sooner.
+template <bool Host, Way W, bool Idle = false, bool InRoom = false, class... Part>
 [[gnu::noinline]] int64_t Interpret(Variable* variable, ExprNode* root, uint32_t context, Part*... part) {
     static_assert(sizeof...(Part) == (W == kPart ? 1 : 0));
     constexpr bool kWhole = W != kPart;
-    static_assert(kWhole || !Idle);
+    static_assert(kWhole || (!Idle && !InRoom));
     if constexpr (W == kHostDoor) context = 0;
     EvalStack* idle = nullptr;
     const PartRun* run = nullptr;
@@ -1251,7 +1256,9 @@ template <bool Host, Way W, bool Idle = false, class... Part>
     } else {
         run = (part, ...);
     }
-    const FastProgram& p = kWhole ? ProgramOf(root) : *run->Program;
+    const FastProgram& p = InRoom   ? *reinterpret_cast<const FastProgram*>(reinterpret_cast<const CompiledRoot*>(root)->Room)
+                           : kWhole ? ProgramOf(root)
+                                    : *run->Program;
     StackView view = Idle     ? StackView{*idle, -1, 0}
                      : kWhole ? StackView{*idle, idle->FrameIndex, idle->Top}
                               : *run->View;
@@ -1284,10 +1291,11 @@ template <bool Host, Way W, bool Idle = false, class... Part>
     static const void* const kHandlers[256] = {
         &&push_const, &&push_var, &&negate, &&logical_not, &&call_begin, &&call, &&bracket, &&call_var, &&end,
         &&push_var_other, &&check_oo, &&check_ol, &&check_ll, &&assign, &&end_from_call, &&check_oo_last,
-        &&check_ol_last, &&check_ll_last, &&never, &&never, FAST_NEVER4, FAST_NEVER4, FAST_NEVER4,
+        &&check_ol_last, &&check_ll_last, &&call_var_plain, &&never, FAST_NEVER4, FAST_NEVER4, FAST_NEVER4,
         FAST_OPS(FAST_STACK) FAST_OPS(FAST_CONST) FAST_OPS(FAST_VAR) FAST_OPS(FAST_VAR_CONST) FAST_OPS(FAST_VAR_VAR)
         FAST_OPS(FAST_CONST_VAR) FAST_NEVER32};
-    static_assert(kCheckLL == 12 && kAssign == 13 && kEndFromCall == 14 && kCheckLast == 15 && kBinStack == 32 &&
+    static_assert(kCheckLL == 12 && kAssign == 13 && kEndFromCall == 14 && kCheckLast == 15 && kCallVarPlain == 18 &&
+                  kBinStack == 32 &&
                   kBinConstVar + 32 == 224);
 #define FAST_NEXT()                   \
     do {                              \
@@ -1320,7 +1328,9 @@ end:
         return 1;
     }
     // The variables' types and messages, then the nodes; the last check
-    // goes on to the program's first instruction.
+    // goes on to the program's first instruction, found from the program's
+    // address rather than read from the check (the program's first reads
+    // wait on one load fewer).
 #define FAST_CHECK(owner1, owner2, next)                                                                             \
     if ((in->Var->Result.Type ^ in->Type) | (in->Var2->Result.Type ^ in->Type2) |                                   \
         reinterpret_cast<uintptr_t>(in->Var->ErrorText) | reinterpret_cast<uintptr_t>(in->Var2->ErrorText) |        \
@@ -1329,7 +1339,7 @@ end:
         goto doubt;                                                                                                  \
     in = next;                                                                                                       \
     goto* kHandlers[in->Code];
-#define FAST_FIRST reinterpret_cast<const FastInsn*>(reinterpret_cast<const uint8_t*>(in) - in->Index)
+#define FAST_FIRST (&FirstInsn(p))
 check_oo:
     FAST_CHECK(true, true, in + 1)
 check_ol:
@@ -1409,6 +1419,45 @@ call_var:
         if (!CallWithBlock(p, c, result, reinterpret_cast<const uint8_t*>(block), view, variable, context, st, &value))
             FAST_FAILED();
         tos = value;
+        FAST_NEXT();
+    }
+    goto never;
+call_var_plain:
+    if constexpr (Host) {
+        // call_var's steps where the node takes a plain DOUBLE and the block
+        // is not packed; the call's record is read again from the
+        // instruction after each host call, rather than kept across it.
+        const auto resultOf = [&](const FastCall& c) -> Arg& {
+            if constexpr (Idle && W == kHostDoor) return *c.IdleResult;
+            return *reinterpret_cast<Arg*>(results + c.ResultAt);
+        };
+        *sp++ = tos;
+        BeginCall(resultOf(*in->Call));
+        alignas(16) double block[2];
+        block[0] = ReadVar(*in);
+        TakeNumber(*in->Call->Args, block[0]);
+        ResetResult(resultOf(*in->Call));
+        {
+            const FastCall& c = *in->Call;
+            resultOf(c).Type = c.Fn->ReturnType;
+            view.Show(c.FrameOffset, c.WalkTop);
+        }
+        const int32_t r = in->Call->Fn->Entry(&resultOf(*in->Call), block);
+        view.Hide();
+        const FastCall& c = *in->Call;
+        Arg& result = resultOf(c);
+        if (r == 0) [[unlikely]] {
+            CallFailed(p, c, result, variable, context, st);
+            FAST_FAILED();
+        }
+        if (result.Type != QY_ARG_DOUBLE || (result.Flags & ARG_FLAG_OWNS_TEXT)) [[unlikely]] {
+            double value;
+            if (!OtherResult(p, c, result, variable, st, &value)) FAST_FAILED();
+            tos = value;
+            FAST_NEXT();
+        }
+        tos = ResultNumber(result);
+        TakeNumber(*c.Call, tos);
         FAST_NEXT();
     }
     goto never;
@@ -1571,7 +1620,11 @@ bool SingleShape(const FastProgram& p, const ExprNode* root) {
 
 Computations ComputationsFor(const FastProgram* p, const ExprNode* root) {
     if (!p) return {&ComputeWithoutProgram<kScriptDoor>, &ComputeWithoutProgram<kHostDoor>};
-    if (p->CallsHost) return {&Interpret<true, kScriptDoor, true>, &Interpret<true, kHostDoor, true>};
+    if (p->CallsHost) {
+        if (reinterpret_cast<const uint8_t*>(p) == reinterpret_cast<const CompiledRoot*>(root)->Room)
+            return {&Interpret<true, kScriptDoor, true, true>, &Interpret<true, kHostDoor, true, true>};
+        return {&Interpret<true, kScriptDoor, true>, &Interpret<true, kHostDoor, true>};
+    }
     if (p->FinalFromVar) {
         if (p->OwnerCount || p->ListCount) return {&ComputeWithoutProgram<kScriptDoor>, &ComputeWithoutProgram<kHostDoor>};
         return {&ComputeVariableAlone<kScriptDoor>, &ComputeVariableAlone<kHostDoor>};
