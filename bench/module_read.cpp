@@ -3,16 +3,19 @@
 // run; each on the stand-in host as it is and on its former allocator (an
 // ordered map of blocks), the one today's figures were taken on. Then
 // `hostsim module show` of the same file as a process, beside `cat` of it,
-// both writing to /dev/null. Each figure is the fastest of its repetitions.
+// both writing to /dev/null. Each figure is the fastest of its repetitions,
+// which run in a shuffled order; "faults" counts the page faults per read.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <malloc.h>
 #include <map>
 #include <random>
 #include <string>
@@ -62,6 +65,13 @@ const std::string& ModuleFile() {
     return path;
 }
 
+// The page faults of this process so far.
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 using ReadFn = int32_t (*)(const char*, DataFormat**, const char*);
 
 void BM_ReadModuleFile(benchmark::State& state, bool today, bool formerHost) {
@@ -71,14 +81,28 @@ void BM_ReadModuleFile(benchmark::State& state, bool today, bool formerHost) {
     if (formerHost) today_host::Install(host);
     host.StartMode(&InitMode);
     const ReadFn read = today ? module_read_today::ReadModuleFile : ReadModuleFile;
-    for (auto _ : state) {
+    // The seconds of one read (its release not timed), or -1 when it fails.
+    auto readOnce = [&] {
         DataFormat* record = nullptr;
         const auto from = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(read(path.c_str(), &record, nullptr));
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
-        if (!record || !record->Lists || record->Lists->Count != kEntries) state.SkipWithError("not read");
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        const bool whole = record && record->Lists && record->Lists->Count == kEntries;
         FormatFree(&record, 0);
+        return whole ? seconds : -1.0;
+    };
+    // Every case first reads once untimed on its fresh host, so that no
+    // timed read pays for the first touches of the host's new areas or of
+    // the heap, nor inherits what the case before left behind.
+    if (readOnce() < 0) state.SkipWithError("not read");
+    const long faultsBefore = MinorFaults();
+    for (auto _ : state) {
+        const double seconds = readOnce();
+        if (seconds < 0) state.SkipWithError("not read");
+        state.SetIterationTime(seconds < 0 ? 0 : seconds);
     }
+    state.counters["faults"] =
+        benchmark::Counter(static_cast<double>(MinorFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
 
     host.ShutdownMode();
     host.Close();
@@ -166,6 +190,22 @@ BENCHMARK_CAPTURE(BM_ModuleShow, cat, false)->Iterations(100)->Repetitions(7)->U
 BENCHMARK_CAPTURE(BM_ModuleShow, hostsim, true)->Iterations(10)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    // The C heap keeps for the run what it is given back, its large blocks
+    // (an entry array of 8 MB) included: else whether a case's reads pay for
+    // fresh pages at every read hangs on what the cases before it left on
+    // the heap (today's reader on the former allocator, run alone, faulted
+    // in 20 MB per read; after other cases, none).
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, -1);
+    // The cases' repetitions run in a shuffled order, so that a busy spell
+    // of the machine slows them all alike rather than one case; a flag on
+    // the command line still says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Reporter reporter;
