@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -66,7 +67,7 @@ const std::string& ModuleFile() {
 }
 
 // The page faults of this process so far.
-long MinorFaults() {
+int64_t MinorFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
@@ -95,7 +96,7 @@ void BM_ReadModuleFile(benchmark::State& state, bool today, bool formerHost) {
     // timed read pays for the first touches of the host's new areas or of
     // the heap, nor inherits what the case before left behind.
     if (readOnce() < 0) state.SkipWithError("not read");
-    const long faultsBefore = MinorFaults();
+    const int64_t faultsBefore = MinorFaults();
     for (auto _ : state) {
         const double seconds = readOnce();
         if (seconds < 0) state.SkipWithError("not read");
