@@ -224,7 +224,6 @@ bool ReadShortDecimal(const char* p, double* value, const char** end) {
 #endif
 }
 
-
 // ReadReal past the sign, for what the 16-byte look does not take.
 [[gnu::noinline]] bool ReadRealFull(const char* p, bool negative, double* value, const char** end) {
     if (!(IsDigit(*p) || (*p == '.' && IsDigit(p[1])))) return false;

@@ -278,7 +278,6 @@ void ClearArg(Arg* arg) {
     arg->NodeIndex = -1;
 }
 
-
 [[gnu::noinline]] void ReleaseAndClearArg(Arg* arg) {
     ReleaseArgText(sim::Host::Get(), arg);
     ClearArg(arg);
