@@ -3,11 +3,16 @@
 // normals), now and before (the references kept in tests/reference). Each
 // reports the host bytes held at the peak of build and edit end against the
 // bytes of the records they leave (tables exact), and the process's
-// resident set afterwards.
+// resident set afterwards. Every case first builds (and finishes) a grid
+// untimed on the heap the run keeps, so that no timed run pays for fresh
+// pages or inherits what the case before left; "faults" counts the page
+// faults per timed run. Each figure is the fastest of 7 repetitions, run in
+// a shuffled order.
 #include <benchmark/benchmark.h>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include "fair_start.h"
 #include "geometry_host.h"
 #include "ratio_report.h"
 #include "tests/reference/edit_end_before.h"
@@ -51,31 +56,47 @@ double ResidentMB() {
     return mb;
 }
 
+// The page faults per timed run, from the faults counted within them.
+void ReportFaults(benchmark::State& state, int64_t faults) {
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+}
+
 void GridBuild(benchmark::State& state, const Way& way) {
     bench_host::Start();
     const auto n = static_cast<uint32_t>(state.range(0));
+    bench_host::Release(BuildGrid(way, n, n));
+    int64_t faults = 0;
     for (auto _ : state) {
+        const int64_t from = fair_start::MinorFaults();
         ObjectRecord* object = BuildGrid(way, n, n);
         state.PauseTiming();
+        faults += fair_start::MinorFaults() - from;
         bench_host::Release(object);
         state.ResumeTiming();
     }
+    ReportFaults(state, faults);
     state.SetItemsProcessed(state.iterations() * int64_t(n) * n);
 }
 
 void EditEnd(benchmark::State& state, const Way& way) {
     bench_host::Start();
     const auto n = static_cast<uint32_t>(state.range(0));
+    ObjectRecord* first = BuildGrid(way, n, n);
+    way.editEnd(first);
+    bench_host::Release(first);
     uint64_t peak = 0, records = 0;
     double resident = 0;
+    int64_t faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const uint64_t start = bench_host::gLive;
         bench_host::gPeak = start;
         ObjectRecord* object = BuildGrid(way, n, n);
+        const int64_t from = fair_start::MinorFaults();
         state.ResumeTiming();
         way.editEnd(object);
         state.PauseTiming();
+        faults += fair_start::MinorFaults() - from;
         peak = bench_host::gPeak - start;
         records = bench_host::gLive - start;
         resident = ResidentMB();
@@ -86,13 +107,23 @@ void EditEnd(benchmark::State& state, const Way& way) {
     state.counters["records_MB"] = double(records) / (1 << 20);
     state.counters["peak_over_records"] = double(peak) / double(records ? records : 1);
     state.counters["rss_MB"] = resident;
+    ReportFaults(state, faults);
     state.SetItemsProcessed(state.iterations() * int64_t(n) * n);
+}
+
+void Cases(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(GridBuild, now, kNow)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(GridBuild, before, kBefore)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(EditEnd, now, kNow)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(EditEnd, before, kBefore)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCH_RATIO_MAIN()
+BENCHMARK_CAPTURE(GridBuild, now, kNow)->Apply(Cases);
+BENCHMARK_CAPTURE(GridBuild, before, kBefore)->Apply(Cases);
+BENCHMARK_CAPTURE(EditEnd, now, kNow)->Apply(Cases);
+BENCHMARK_CAPTURE(EditEnd, before, kBefore)->Apply(Cases);
+
+int main(int argc, char** argv) {
+    fair_start::KeepHeap();
+    fair_start::ShuffledArgs args(argc, argv);
+    return bench_ratio::Run(args.count, args.Values());
+}

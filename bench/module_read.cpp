@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <chrono>
 #include <climits>
@@ -16,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <malloc.h>
 #include <map>
 #include <random>
 #include <string>
@@ -25,6 +23,7 @@
 #include "hostsim/sim_host.h"
 #include "mode/shell.h"
 #include "tests/reference/module_read_today.h"
+#include "fair_start.h"
 #include "today_host.h"
 
 extern char** environ;
@@ -66,13 +65,6 @@ const std::string& ModuleFile() {
     return path;
 }
 
-// The page faults of this process so far.
-int64_t MinorFaults() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
-
 using ReadFn = int32_t (*)(const char*, DataFormat**, const char*);
 
 void BM_ReadModuleFile(benchmark::State& state, bool today, bool formerHost) {
@@ -96,14 +88,14 @@ void BM_ReadModuleFile(benchmark::State& state, bool today, bool formerHost) {
     // timed read pays for the first touches of the host's new areas or of
     // the heap, nor inherits what the case before left behind.
     if (readOnce() < 0) state.SkipWithError("not read");
-    const int64_t faultsBefore = MinorFaults();
+    const int64_t faultsBefore = fair_start::MinorFaults();
     for (auto _ : state) {
         const double seconds = readOnce();
         if (seconds < 0) state.SkipWithError("not read");
         state.SetIterationTime(seconds < 0 ? 0 : seconds);
     }
     state.counters["faults"] =
-        benchmark::Counter(static_cast<double>(MinorFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(fair_start::MinorFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
 
     host.ShutdownMode();
     host.Close();
@@ -191,22 +183,13 @@ BENCHMARK_CAPTURE(BM_ModuleShow, cat, false)->Iterations(100)->Repetitions(7)->U
 BENCHMARK_CAPTURE(BM_ModuleShow, hostsim, true)->Iterations(10)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    // The C heap keeps for the run what it is given back, its large blocks
-    // (an entry array of 8 MB) included: else whether a case's reads pay for
-    // fresh pages at every read hangs on what the cases before it left on
-    // the heap (today's reader on the former allocator, run alone, faulted
-    // in 20 MB per read; after other cases, none).
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, -1);
-    // The cases' repetitions run in a shuffled order, so that a busy spell
-    // of the machine slows them all alike rather than one case; a flag on
-    // the command line still says otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
-    argc = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    argv = args.data();
+    // The entry array (8 MB) stays on the heap too: today's reader on the
+    // former allocator, run alone, faulted in 20 MB per read without it;
+    // after other cases, none.
+    fair_start::KeepHeap();
+    fair_start::ShuffledArgs args(argc, argv);
+    argc = args.count;
+    argv = args.Values();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Reporter reporter;

@@ -1,7 +1,8 @@
 // A console reporter that ends the run with a table of ratios: every
 // benchmark with a name component "before" (today's implementation, kept as
 // a reference) against the one named alike with "now" in its place, both
-// measured in the same run (the fastest of its repetitions).
+// measured in the same run (the fastest of its repetitions, and how far the
+// slowest lies above it).
 #pragma once
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -37,23 +38,30 @@ public:
             const double seconds = run.real_accumulated_time / double(run.iterations);
             // With repetitions the fastest one counts: others on the machine
             // only ever slow a run down.
-            double& slot = now ? pair.now : pair.before;
-            if (slot == 0 || seconds < slot) slot = seconds;
+            Side& side = now ? pair.now : pair.before;
+            if (side.fastest == 0 || seconds < side.fastest) side.fastest = seconds;
+            if (seconds > side.slowest) side.slowest = seconds;
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-44s %14s %14s %9s\n", "work", "now", "before", "speed-up");
+        std::printf("\n%-44s %14s %7s %14s %7s %9s\n", "work", "now", "spread", "before", "spread", "speed-up");
         for (const auto& [stem, pair] : pairs_) {
-            if (pair.now <= 0 || pair.before <= 0) continue;
-            std::printf("%-44s %14s %14s %8.2fx\n", stem.c_str(), Format(pair.now).c_str(),
-                        Format(pair.before).c_str(), pair.before / pair.now);
+            if (pair.now.fastest <= 0 || pair.before.fastest <= 0) continue;
+            std::printf("%-44s %14s %6.1f%% %14s %6.1f%% %8.2fx\n", stem.c_str(), Format(pair.now.fastest).c_str(),
+                        pair.now.Spread(), Format(pair.before.fastest).c_str(), pair.before.Spread(),
+                        pair.before.fastest / pair.now.fastest);
         }
     }
 
 private:
+    struct Side {
+        double fastest = 0, slowest = 0;
+        // How far the slowest repetition lies above the fastest, in percent.
+        double Spread() const { return fastest > 0 ? (slowest / fastest - 1.0) * 100.0 : 0.0; }
+    };
     struct Pair {
-        double now = 0, before = 0;
+        Side now, before;
     };
     static std::string Format(double seconds) {
         char text[32];
@@ -68,14 +76,17 @@ private:
     std::map<std::string, Pair> pairs_;
 };
 
+// Runs the benchmarks the command line names and ends with the table.
+inline int Run(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
 }  // namespace bench_ratio
 
-#define BENCH_RATIO_MAIN()                                                  \
-    int main(int argc, char** argv) {                                       \
-        benchmark::Initialize(&argc, argv);                                 \
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;   \
-        bench_ratio::Reporter reporter;                                     \
-        benchmark::RunSpecifiedBenchmarks(&reporter);                       \
-        benchmark::Shutdown();                                              \
-        return 0;                                                           \
-    }
+#define BENCH_RATIO_MAIN() \
+    int main(int argc, char** argv) { return bench_ratio::Run(argc, argv); }
