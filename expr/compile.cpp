@@ -534,7 +534,7 @@ int CompileExpressionText(Variable* variable, const ScriptContext* context, uint
     if (CompileTokenRange(variable, root, &variable->Tokens, rootKind, context, flags)) {
         TokenizeFree(&variable->Tokens);
         // A text that compiled with a stored fault is never computed.
-        if ((variable->Flags & VARIABLE_ERROR_MASK) != ERROR_COMPILE) BuildFastProgram(root);
+        if ((variable->Flags & VARIABLE_ERROR_MASK) != ERROR_COMPILE) BuildFastProgram(root, variable);
         return 1;
     }
     DestroyExpressionTree(&variable->Root);

@@ -120,6 +120,7 @@ struct FastProgram {
     uint8_t FinalFromVar; // the root list is one variable: its whole value and type
     uint8_t FinalFromCall; // the root list is one INT call: the call node's value and type
     uint8_t CallsHost;    // host functions or channel reads
+    uint8_t WideStores;   // the root's and its variable's value areas take the wide writes
     const FastInsn* Insns;
     const FastInsn* Entry;  // the quick checks' instructions, then Insns
     const FastVar* Vars;
@@ -781,15 +782,26 @@ HOT_INLINE double ReadNumber(uint8_t read, const uint8_t* v) {
 
 // Double: the instruction's variables are known to be DOUBLE (its Type
 // fields say so), which is then written without reading them.
+// A variable's double, loaded straight into a vector register (a load
+// into a general register and a move across costs a step more).
+HOT_INLINE double LoadDouble(const uint8_t* value) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    double v;
+    __asm__("movsd %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const uint8_t(*)[sizeof(double)]>(value)));
+    return v;
+#else
+    return ValueAs<double>(value);
+#endif
+}
 template <bool Double = false>
 HOT_INLINE double ReadVar(const FastInsn& in) {
     in.Node->ResultType = Double ? QY_ARG_DOUBLE : in.Type;
-    return ValueAs<double>(in.Var->Result.Value);
+    return LoadDouble(in.Var->Result.Value);
 }
 template <bool Double = false>
 HOT_INLINE double ReadVar2(const FastInsn& in) {
     in.Node2->ResultType = Double ? QY_ARG_DOUBLE : in.Type2;
-    return ValueAs<double>(in.Var2->Result.Value);
+    return LoadDouble(in.Var2->Result.Value);
 }
 
 template <uint32_t Op>
@@ -824,6 +836,63 @@ HOT_INLINE void StoreDoubleValue(uint8_t* value, double d) {
     ValueSet<uint64_t>(value + 16, 0);
 #endif
     ValueSet<uint64_t>(value + 24, 0);
+}
+
+// The same in two 16-byte writes, the number and eight zeros in the first
+// (d's low lane, its high lane zero). Only where neither write straddles a
+// page (WideValueFits): such a write costs more than the one it saves.
+#if defined(__SSE2__)
+using WideDouble = __m128d;
+HOT_INLINE WideDouble Widen(double d) { return _mm_set_sd(d); }
+HOT_INLINE double Narrow(WideDouble w) { return _mm_cvtsd_f64(w); }
+HOT_INLINE void StoreWideValue(uint8_t* value, WideDouble w) {
+    _mm_storeu_pd(reinterpret_cast<double*>(value), w);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(value + 16), _mm_setzero_si128());
+}
+#else
+using WideDouble = double;
+HOT_INLINE WideDouble Widen(double d) { return d; }
+HOT_INLINE double Narrow(WideDouble w) { return w; }
+HOT_INLINE void StoreWideValue(uint8_t* value, WideDouble w) { StoreDoubleValue(value, w); }
+#endif
+constexpr bool StraddlesPage(uintptr_t at, size_t bytes) { return (at & 4095) > 4096 - bytes; }
+bool WideValueFits(const uint8_t* value) {
+    const auto at = reinterpret_cast<uintptr_t>(value);
+    return !StraddlesPage(at, 16) && !StraddlesPage(at + 16, 16);
+}
+
+// Fused's number over DOUBLE reads, for the wide writes. An add, subtract
+// or multiply computes in the register its left operand was loaded into,
+// whose high lane the load zeroed: no step of its own clears it.
+template <uint32_t Form, uint32_t Op>
+HOT_INLINE WideDouble FusedWide(const FastInsn& in) {
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
+    if constexpr (Op == OP_ADD || Op == OP_SUB || Op == OP_MUL) {
+        using Bytes = const uint8_t(*)[sizeof(double)];
+        const uint8_t* l = reinterpret_cast<const uint8_t*>(&in.K);
+        const uint8_t* r = reinterpret_cast<const uint8_t*>(&in.K);
+        if constexpr (Form == kBinConstVar) {
+            in.Node->ResultType = QY_ARG_DOUBLE;
+            r = in.Var->Result.Value;
+        } else {
+            in.Node->ResultType = QY_ARG_DOUBLE;
+            l = in.Var->Result.Value;
+            if constexpr (Form == kBinVarVar) {
+                in.Node2->ResultType = QY_ARG_DOUBLE;
+                r = in.Var2->Result.Value;
+            }
+        }
+        WideDouble w;
+        if constexpr (Op == OP_ADD)
+            __asm__("movsd %1, %0\n\taddsd %2, %0" : "=&x"(w) : "m"(*reinterpret_cast<Bytes>(l)), "m"(*reinterpret_cast<Bytes>(r)));
+        else if constexpr (Op == OP_SUB)
+            __asm__("movsd %1, %0\n\tsubsd %2, %0" : "=&x"(w) : "m"(*reinterpret_cast<Bytes>(l)), "m"(*reinterpret_cast<Bytes>(r)));
+        else
+            __asm__("movsd %1, %0\n\tmulsd %2, %0" : "=&x"(w) : "m"(*reinterpret_cast<Bytes>(l)), "m"(*reinterpret_cast<Bytes>(r)));
+        return w;
+    }
+#endif
+    return Widen(Fused<Form, Op, true>(in));
 }
 
 // A list node that the walk finishes with a number: the node converts it
@@ -1077,6 +1146,25 @@ HOT_INLINE int64_t TakeDoubleResult(Variable* variable, ExprNode* root, double d
     variable->Value = d;
     return Returned<W>(1);
 }
+// The same in the wide writes (the program's WideStores).
+template <Way W>
+HOT_INLINE int64_t TakeWideResult(Variable* variable, ExprNode* root, WideDouble w, uint32_t context) {
+    if ((root->Flags & kNodeOwns) || (variable->Result.Flags & ARG_FLAG_OWNS_TEXT)) [[unlikely]] {
+        TakeDoubleReleasing(variable, root, Narrow(w), W == kHostDoor ? 0 : context);
+        return Returned<W>(1);
+    }
+    root->ResultType = QY_ARG_DOUBLE;
+    StoreWideValue(root->Value, w);
+    variable->Result.Type = QY_ARG_DOUBLE;
+    StoreWideValue(variable->Result.Value, w);
+    variable->Value = Narrow(w);
+    return Returned<W>(1);
+}
+template <Way W, bool Wide>
+HOT_INLINE int64_t TakeResult(Variable* variable, ExprNode* root, double d, uint32_t context) {
+    if constexpr (Wide) return TakeWideResult<W>(variable, root, Widen(d), context);
+    return TakeDoubleResult<W>(variable, root, d, context);
+}
 
 // The program's first instruction, found without reading Insns.
 HOT_INLINE const FastInsn& FirstInsn(const FastProgram& p) {
@@ -1322,6 +1410,7 @@ end_from_call:
     goto never;
 end:
     if constexpr (kWhole) {
+        if (p.WideStores) return TakeWideResult<W>(variable, root, Widen(tos), context);
         return TakeDoubleResult<W>(variable, root, tos, context);
     } else {
         run->Out = tos;
@@ -1555,11 +1644,11 @@ int64_t ComputeWithoutProgram(Variable* variable, ExprNode*, uint32_t context) {
 }
 
 // The root list is one constant (folded or written so).
-template <Way W>
+template <Way W, bool Wide>
 int64_t ComputeConstant(Variable* variable, ExprNode* root, uint32_t context) {
     if (!IdleStack<W>(context, root)) [[unlikely]]
         return Elsewhere<W>(variable, context);
-    return TakeDoubleResult<W>(variable, root, FirstInsn(ProgramOf(root)).K, context);
+    return TakeResult<W, Wide>(variable, root, FirstInsn(ProgramOf(root)).K, context);
 }
 
 // The root list is one variable: its whole value and type.
@@ -1578,7 +1667,7 @@ int64_t ComputeVariableAlone(Variable* variable, ExprNode* root, uint32_t contex
 // The root list is one operator over DOUBLE variables and constants. A
 // variable after the first is read under the root's check (SingleShape),
 // which the quick form makes DOUBLE.
-template <Way W, uint32_t Code>
+template <Way W, uint32_t Code, bool Wide>
 int64_t ComputeSingle(Variable* variable, ExprNode* root, uint32_t context) {
     constexpr uint32_t kOp = Code % 32, kForm = Code - kOp;
     const FastInsn& in = RoomInsn(root);
@@ -1587,6 +1676,7 @@ int64_t ComputeSingle(Variable* variable, ExprNode* root, uint32_t context) {
         (kForm != kBinVarConst && root->ResultType != QY_ARG_DOUBLE)) [[unlikely]]
         return Elsewhere<W>(variable, context);
     // SingleShape made the reads DOUBLE: the node types written are that.
+    if constexpr (Wide) return TakeWideResult<W>(variable, root, FusedWide<kForm, kOp>(in), context);
     return TakeDoubleResult<W>(variable, root, Fused<kForm, kOp, true>(in), context);
 }
 
@@ -1594,17 +1684,20 @@ int64_t ComputeSingle(Variable* variable, ExprNode* root, uint32_t context) {
 struct Computations {
     FastCompute Script, Host;
 };
-template <uint32_t Code>
+template <uint32_t Code, bool Wide>
 constexpr Computations SingleFor() {
-    if constexpr (IsProgramBinary(Code % 32)) return {&ComputeSingle<kScriptDoor, Code>, &ComputeSingle<kHostDoor, Code>};
+    if constexpr (IsProgramBinary(Code % 32))
+        return {&ComputeSingle<kScriptDoor, Code, Wide>, &ComputeSingle<kHostDoor, Code, Wide>};
     return {nullptr, nullptr};
 }
-template <uint32_t... I>
+template <bool Wide, uint32_t... I>
 constexpr std::array<Computations, sizeof...(I)> SingleTable(std::integer_sequence<uint32_t, I...>) {
-    return {{SingleFor<kBinVarConst + I>()...}};
+    return {{SingleFor<kBinVarConst + I, Wide>()...}};
 }
-// Indexed by code - kBinVarConst: the fused forms of every operator.
-constexpr auto kSingles = SingleTable(std::make_integer_sequence<uint32_t, kBinConstVar + 32 - kBinVarConst>{});
+// Indexed by code - kBinVarConst: the fused forms of every operator, in
+// the plain writes and in the wide ones.
+constexpr auto kSingles = SingleTable<false>(std::make_integer_sequence<uint32_t, kBinConstVar + 32 - kBinVarConst>{});
+constexpr auto kSinglesWide = SingleTable<true>(std::make_integer_sequence<uint32_t, kBinConstVar + 32 - kBinVarConst>{});
 
 // One operator over DOUBLE variables, with the checks ComputeSingle makes
 // of the lists: none, or the root's result type; the program in the
@@ -1631,11 +1724,13 @@ Computations ComputationsFor(const FastProgram* p, const ExprNode* root) {
     }
     if (p->InsnCount == 1) {
         uint32_t code = FirstInsn(*p).Code;
-        if (code == kPushConst && !p->OwnerCount && !p->ListCount)
-            return {&ComputeConstant<kScriptDoor>, &ComputeConstant<kHostDoor>};
+        if (code == kPushConst && !p->OwnerCount && !p->ListCount) {
+            if (p->WideStores) return {&ComputeConstant<kScriptDoor, true>, &ComputeConstant<kHostDoor, true>};
+            return {&ComputeConstant<kScriptDoor, false>, &ComputeConstant<kHostDoor, false>};
+        }
         if (code >= kBinVarConst && code - kBinVarConst < kSingles.size() && kSingles[code - kBinVarConst].Script &&
             SingleShape(*p, root))
-            return kSingles[code - kBinVarConst];
+            return (p->WideStores ? kSinglesWide : kSingles)[code - kBinVarConst];
     }
     return {&Interpret<false, kScriptDoor>, &Interpret<false, kHostDoor>};
 }
@@ -1664,7 +1759,7 @@ void ReleaseFastProgram(ExprNode* root) {
     SetComputations(record);
 }
 
-void BuildFastProgram(ExprNode* root) {
+void BuildFastProgram(ExprNode* root, const Variable* owner) {
     if (!root || root->Pad32 != kCompiledRootTag) return;
     ReleaseFastProgram(root);
     if (gReferenceWalk) return;
@@ -1674,7 +1769,11 @@ void BuildFastProgram(ExprNode* root) {
     Builder builder(root, lists);
     if (!builder.Build() || !builder.Fits()) return;
     auto* record = reinterpret_cast<CompiledRoot*>(root);
-    record->Program = builder.Make({record->Room, sizeof record->Room});
+    FastProgram* p = builder.Make({record->Room, sizeof record->Room});
+    // Where the records lie is known now and stays: the wide writes are
+    // chosen when neither value area would have one straddle a page.
+    if (p && owner) p->WideStores = WideValueFits(root->Value) && WideValueFits(owner->Result.Value);
+    record->Program = p;
     SetComputations(record);
 }
 

@@ -56,8 +56,10 @@ ExprNode* NewCompiledRoot();
 
 // Builds the root's program from its tree (a tagged EXPRESSION root); none
 // when the tree holds anything the program cannot compute identically, or
-// when its memory cannot be had (no message: the walk serves).
-void BuildFastProgram(ExprNode* root);
+// when its memory cannot be had (no message: the walk serves). owner: the
+// variable computed through it, whose place may choose how results are
+// written (NULL: the plain way).
+void BuildFastProgram(ExprNode* root, const Variable* owner);
 // Releases the root's program (tagged roots only).
 void ReleaseFastProgram(ExprNode* root);
 

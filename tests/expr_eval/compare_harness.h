@@ -409,6 +409,21 @@ public:
         for (Variable* v : vars_) Clear(v);
     }
 
+    // Computes through the record at `at` from now on (a copy of the host's
+    // subject, e.g. placed where a write of its result could straddle a
+    // page), or through the host's again (NULL), which takes back what the
+    // copy holds.
+    void PlaceSubject(Variable* at) {
+        if (!hostSubject_) hostSubject_ = subject_;
+        if (at) {
+            std::memcpy(static_cast<void*>(at), subject_, sizeof(Variable));
+            subject_ = at;
+        } else if (subject_ != hostSubject_) {
+            std::memcpy(static_cast<void*>(hostSubject_), subject_, sizeof(Variable));
+            subject_ = hostSubject_;
+        }
+    }
+
     // A readable account of where the two computations of text part.
     std::string Explain(const std::string& text, uint64_t seed, int rounds) {
         std::string a = Run(text, seed, rounds, false, nullptr, true);
@@ -419,6 +434,7 @@ public:
 private:
     std::vector<Variable*> vars_;
     Variable* subject_ = nullptr;
+    Variable* hostSubject_ = nullptr;
     size_t compiledSize_ = 0;  // the last Run's compiled tree rendering
 };
 

@@ -195,4 +195,21 @@ TEST_F(Differential, ComputationsFollowTheStacksTheModeHas) {
     for (const char* t : texts) Same(t, 22, 1);
 }
 
+// Everything is left alike wherever the computed variable lies: also where
+// a 16-byte write into its result's value area would straddle a page.
+TEST_F(Differential, ResultsAlikeWhereverTheVariableLies) {
+    alignas(4096) static uint8_t pages[2 * 4096];
+    constexpr size_t kValueAt = offsetof(Variable, Result) + offsetof(Arg, Value);
+    const char* texts[] = {"x*2", "3 - a", "a+b", "2*3+1", "x*2 + sin(t)*0.5", "(a+b)*(a-b)/(1+a*a)", "x / 0"};
+    // Where the value area begins in the page: its first or second half
+    // across the page's end, or well inside.
+    for (size_t valueAt : {4096 - 8, 4096 - 24, 2048 + 8}) {
+        SCOPED_TRACE(valueAt);
+        harness.PlaceSubject(reinterpret_cast<Variable*>(pages + valueAt - kValueAt));
+        for (const char* t : texts) EXPECT_TRUE(Same(t, 31, 3)) << t;
+        harness.Settle();
+        harness.PlaceSubject(nullptr);
+    }
+}
+
 }  // namespace
