@@ -883,12 +883,15 @@ HOT_INLINE WideDouble FusedWide(const FastInsn& in) {
             }
         }
         WideDouble w;
+#define FAST_LOAD_AND(op) \
+    __asm__("movsd %1, %0\n\t" op " %2, %0" : "=&x"(w) : "m"(*reinterpret_cast<Bytes>(l)), "m"(*reinterpret_cast<Bytes>(r)))
         if constexpr (Op == OP_ADD)
-            __asm__("movsd %1, %0\n\taddsd %2, %0" : "=&x"(w) : "m"(*reinterpret_cast<Bytes>(l)), "m"(*reinterpret_cast<Bytes>(r)));
+            FAST_LOAD_AND("addsd");
         else if constexpr (Op == OP_SUB)
-            __asm__("movsd %1, %0\n\tsubsd %2, %0" : "=&x"(w) : "m"(*reinterpret_cast<Bytes>(l)), "m"(*reinterpret_cast<Bytes>(r)));
+            FAST_LOAD_AND("subsd");
         else
-            __asm__("movsd %1, %0\n\tmulsd %2, %0" : "=&x"(w) : "m"(*reinterpret_cast<Bytes>(l)), "m"(*reinterpret_cast<Bytes>(r)));
+            FAST_LOAD_AND("mulsd");
+#undef FAST_LOAD_AND
         return w;
     }
 #endif
