@@ -780,8 +780,6 @@ HOT_INLINE double ReadNumber(uint8_t read, const uint8_t* v) {
     }
 }
 
-// Double: the instruction's variables are known to be DOUBLE (its Type
-// fields say so), which is then written without reading them.
 // A variable's double, loaded straight into a vector register (a load
 // into a general register and a move across costs a step more).
 HOT_INLINE double LoadDouble(const uint8_t* value) {
@@ -793,6 +791,9 @@ HOT_INLINE double LoadDouble(const uint8_t* value) {
     return ValueAs<double>(value);
 #endif
 }
+
+// Double: the instruction's variables are known to be DOUBLE (its Type
+// fields say so), which is then written without reading them.
 template <bool Double = false>
 HOT_INLINE double ReadVar(const FastInsn& in) {
     in.Node->ResultType = Double ? QY_ARG_DOUBLE : in.Type;
@@ -870,12 +871,11 @@ HOT_INLINE WideDouble FusedWide(const FastInsn& in) {
     if constexpr (Op == OP_ADD || Op == OP_SUB || Op == OP_MUL) {
         using Bytes = const uint8_t(*)[sizeof(double)];
         const uint8_t* l = reinterpret_cast<const uint8_t*>(&in.K);
-        const uint8_t* r = reinterpret_cast<const uint8_t*>(&in.K);
+        const uint8_t* r = l;
+        in.Node->ResultType = QY_ARG_DOUBLE;
         if constexpr (Form == kBinConstVar) {
-            in.Node->ResultType = QY_ARG_DOUBLE;
             r = in.Var->Result.Value;
         } else {
-            in.Node->ResultType = QY_ARG_DOUBLE;
             l = in.Var->Result.Value;
             if constexpr (Form == kBinVarVar) {
                 in.Node2->ResultType = QY_ARG_DOUBLE;
@@ -883,8 +883,10 @@ HOT_INLINE WideDouble FusedWide(const FastInsn& in) {
             }
         }
         WideDouble w;
-#define FAST_LOAD_AND(op) \
-    __asm__("movsd %1, %0\n\t" op " %2, %0" : "=&x"(w) : "m"(*reinterpret_cast<Bytes>(l)), "m"(*reinterpret_cast<Bytes>(r)))
+#define FAST_LOAD_AND(op)                        \
+    __asm__("movsd %1, %0\n\t" op " %2, %0"       \
+            : "=&x"(w)                           \
+            : "m"(*reinterpret_cast<Bytes>(l)), "m"(*reinterpret_cast<Bytes>(r)))
         if constexpr (Op == OP_ADD)
             FAST_LOAD_AND("addsd");
         else if constexpr (Op == OP_SUB)
@@ -1699,8 +1701,9 @@ constexpr std::array<Computations, sizeof...(I)> SingleTable(std::integer_sequen
 }
 // Indexed by code - kBinVarConst: the fused forms of every operator, in
 // the plain writes and in the wide ones.
-constexpr auto kSingles = SingleTable<false>(std::make_integer_sequence<uint32_t, kBinConstVar + 32 - kBinVarConst>{});
-constexpr auto kSinglesWide = SingleTable<true>(std::make_integer_sequence<uint32_t, kBinConstVar + 32 - kBinVarConst>{});
+using SingleCodes = std::make_integer_sequence<uint32_t, kBinConstVar + 32 - kBinVarConst>;
+constexpr auto kSingles = SingleTable<false>(SingleCodes{});
+constexpr auto kSinglesWide = SingleTable<true>(SingleCodes{});
 
 // One operator over DOUBLE variables, with the checks ComputeSingle makes
 // of the lists: none, or the root's result type; the program in the
