@@ -120,7 +120,8 @@ struct FastProgram {
     uint8_t FinalFromVar; // the root list is one variable: its whole value and type
     uint8_t FinalFromCall; // the root list is one INT call: the call node's value and type
     uint8_t CallsHost;    // host functions or channel reads
-    uint8_t WideStores;   // the root's and its variable's value areas take the wide writes
+    uint8_t WideStores;   // the root's and its variable's value areas take the wide writes (single
+                          // operators, constants)
     const FastInsn* Insns;
     const FastInsn* Entry;  // the quick checks' instructions, then Insns
     const FastVar* Vars;
@@ -1415,7 +1416,7 @@ end_from_call:
     goto never;
 end:
     if constexpr (kWhole) {
-        if (p.WideStores) return TakeWideResult<W>(variable, root, Widen(tos), context);
+        // (The wide writes measured no faster behind a whole program.)
         return TakeDoubleResult<W>(variable, root, tos, context);
     } else {
         run->Out = tos;
