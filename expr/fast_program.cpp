@@ -781,29 +781,17 @@ HOT_INLINE double ReadNumber(uint8_t read, const uint8_t* v) {
     }
 }
 
-// A variable's double, loaded straight into a vector register (a load
-// into a general register and a move across costs a step more).
-HOT_INLINE double LoadDouble(const uint8_t* value) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    double v;
-    __asm__("movsd %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const uint8_t(*)[sizeof(double)]>(value)));
-    return v;
-#else
-    return ValueAs<double>(value);
-#endif
-}
-
 // Double: the instruction's variables are known to be DOUBLE (its Type
 // fields say so), which is then written without reading them.
 template <bool Double = false>
 HOT_INLINE double ReadVar(const FastInsn& in) {
     in.Node->ResultType = Double ? QY_ARG_DOUBLE : in.Type;
-    return LoadDouble(in.Var->Result.Value);
+    return ValueAs<double>(in.Var->Result.Value);
 }
 template <bool Double = false>
 HOT_INLINE double ReadVar2(const FastInsn& in) {
     in.Node2->ResultType = Double ? QY_ARG_DOUBLE : in.Type2;
-    return LoadDouble(in.Var2->Result.Value);
+    return ValueAs<double>(in.Var2->Result.Value);
 }
 
 template <uint32_t Op>

@@ -39,7 +39,7 @@ inline double Truth(bool t) { return t ? 1.0 : 0.0; }
 // places the operation (it may otherwise swap the operands of either).
 inline double SumLeftFirst(double l, double r) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    __asm__("addsd %1, %0" : "+x"(l) : "xm"(r));
+    __asm__("addsd %1, %0" : "+x"(l) : "x"(r));
     return l;
 #else
     return l + r;
@@ -47,7 +47,7 @@ inline double SumLeftFirst(double l, double r) {
 }
 inline double ProductLeftFirst(double l, double r) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    __asm__("mulsd %1, %0" : "+x"(l) : "xm"(r));
+    __asm__("mulsd %1, %0" : "+x"(l) : "x"(r));
     return l;
 #else
     return l * r;
