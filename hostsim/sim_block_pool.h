@@ -1,14 +1,17 @@
 // The stand-in host's reuse of large freed blocks: a block of a size it has
-// seen freed is handed out again, cleared, before the C allocator is asked.
+// seen freed before is handed out again, cleared, before the C allocator is
+// asked.
 // A scene's item records are large and all of one size; taking them from
 // the allocator's bins touches its lists all over the heap, which costs a
 // cache miss each once a scene outgrows the cache. Sanitizer builds keep the
 // plain allocator, so that a freed block's reuse is still caught.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 #include "hostsim/sim_small_blocks.h"
 #if defined(__SSE2__)
@@ -56,6 +59,7 @@ public:
                 s.blocks.push_back(block);
                 return true;
             }
+        if (!FreedBefore(bytes)) return false;
         if (shelves_.size() < kSizes) {
             shelves_.push_back({bytes, {block}, 0});
             return true;
@@ -72,6 +76,7 @@ public:
     void Release() {
         for (Shelf& s : shelves_) Empty(s);
         shelves_.clear();
+        std::fill(std::begin(freedOnce_), std::end(freedOnce_), 0);
     }
 
     // Fills a block with `count` copies of a record of `size` bytes. A large
@@ -121,7 +126,24 @@ private:
         s.blocks.clear();
         s.next = 0;
     }
+    // Only a size freed again gets a shelf. A block held back stays put in
+    // the allocator's heap, so a block of a size never asked for again
+    // (a buffer that grows by a little each time) would leave a hole there
+    // when it gives way, and the blocks made meanwhile land in such holes,
+    // out of the order they are made in: walking them then misses the
+    // cache at every step. The first block of a size goes back at once.
+    bool FreedBefore(uint64_t bytes) {
+        for (uint64_t& size : freedOnce_)
+            if (size == bytes) {
+                size = 0;
+                return true;
+            }
+        freedOnce_[nextOnce_++ % kSizes] = bytes;
+        return false;
+    }
     std::vector<Shelf> shelves_;
+    uint64_t freedOnce_[kSizes] = {};  // sizes freed once, not yet shelved
+    size_t nextOnce_ = 0;
 };
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
@@ -203,4 +204,35 @@ TEST(StandInHost, ReusedLargeBlocksComeCleared) {
         EXPECT_FALSE(host.Owns(blocks.back()));
     }
     EXPECT_EQ(host.AllocationCount(), sizes.size() * 9);
+}
+
+// The pool holds back only sizes freed again: a buffer that grows a little
+// at each use is never held (a held block of a size not asked for again
+// would leave a hole in the heap when it gives way, and the blocks made
+// meanwhile would land there out of their order); a size freed again is
+// held and handed out cleared.
+TEST(StandInHost, BlockPoolHoldsOnlySizesFreedAgain) {
+    if (!sim::BlockPool::kEnabled) GTEST_SKIP() << "sanitizer builds keep the plain allocator";
+    sim::BlockPool pool;
+    for (uint64_t size = 8192; size < 8192 + 64 * 36; size += 36) {
+        void* b = std::malloc(size);
+        ASSERT_NE(b, nullptr);
+        const bool held = pool.Keep(b, size);
+        EXPECT_FALSE(held) << "size " << size;
+        if (!held) std::free(b);
+    }
+    constexpr uint64_t kSize = 20000;
+    void* first = std::malloc(kSize);
+    ASSERT_NE(first, nullptr);
+    const bool held = pool.Keep(first, kSize);
+    EXPECT_FALSE(held);
+    if (!held) std::free(first);
+    auto* again = static_cast<unsigned char*>(std::malloc(kSize));
+    ASSERT_NE(again, nullptr);
+    std::memset(again, 0x5A, kSize);
+    EXPECT_TRUE(pool.Keep(again, kSize));
+    auto* taken = static_cast<unsigned char*>(pool.Take(kSize));
+    ASSERT_EQ(taken, again);
+    EXPECT_TRUE(std::all_of(taken, taken + kSize, [](unsigned char c) { return c == 0; }));
+    std::free(taken);
 }
