@@ -3,9 +3,15 @@
 // adding N items to an empty scene, the time per add once the scene holds N
 // items, and CreateObjectName2 alone at N items. Each beside today's
 // implementation: the naming that copies and sorts every name per call, on
-// the stand-in host with its former allocator and item-chain walk.
+// the stand-in host with its former allocator and item-chain walk. The
+// table after the runs sets each beside today's, the fastest repetition of
+// each; the repetitions of all cases run in a shuffled order.
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 #include "hostsim/sim_host.h"
 #include "mode/host.h"
 #include "mode/shell.h"
@@ -49,7 +55,25 @@ struct Scene {
     }
 };
 
-std::string Key(const char* what, int64_t n) { return std::string(what) + "/" + std::to_string(n); }
+// The fastest time per unit of each case's repetitions, today's and now.
+struct Fastest {
+    double today = 0, now = 0;
+};
+enum Work { kAdding, kAddingAt, kNaming };
+std::map<std::pair<Work, int64_t>, Fastest>& Table() {
+    static std::map<std::pair<Work, int64_t>, Fastest> table;
+    return table;
+}
+
+// Shows the run's time per unit and keeps it for the table.
+void Report(benchmark::State& state, Work work, int64_t n, bool today, double seconds, double units) {
+    if (units <= 0) return;
+    const double perUnit = seconds / units;
+    state.counters["us"] = perUnit * 1e6;
+    Fastest& fastest = Table()[{work, n}];
+    double& best = today ? fastest.today : fastest.now;
+    if (best == 0 || perUnit < best) best = perUnit;
+}
 
 // N items added to an empty scene, or (`at`) the next adds once the scene
 // holds N items, built with the mode's naming (the names are the same):
@@ -69,7 +93,7 @@ void BM_Add(benchmark::State& state, bool today, bool at) {
         for (int64_t i = 0; i < adds; ++i) scene.Add();
         watch.Stop();
     }
-    versus_today::Report(state, Key(at ? "at" : "add", n), today, watch.Seconds(), double(state.iterations() * adds));
+    Report(state, at ? kAddingAt : kAdding, n, today, watch.Seconds(), double(state.iterations() * adds));
 }
 
 // CreateObjectName2 alone on a scene of N items; the time per call.
@@ -86,20 +110,71 @@ void BM_CreateObjectName2(benchmark::State& state, bool today) {
         benchmark::DoNotOptimize(name(text, NAME_FLAGS));
     }
     watch.Stop();
-    versus_today::Report(state, Key("name", n), today, watch.Seconds(), double(state.iterations()));
+    Report(state, kNaming, n, today, watch.Seconds(), double(state.iterations()));
 }
+
+// A single timing of a few adds or calls is at the mercy of the rest of the
+// machine, the scene walk being bound by memory: those cases repeat. (The
+// adds to an empty scene take a minute at 10,000 today and run once.)
+constexpr int kRepetitions = 5;
 
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int64_t n : {1000, 2000, 5000, 10000}) b->Arg(n);
     b->Unit(benchmark::kMillisecond)->Iterations(1);
 }
+void RepeatedSizes(benchmark::internal::Benchmark* b) {
+    Sizes(b);
+    b->Repetitions(kRepetitions);
+}
+
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        static const char* const kLabels[] = {"per item adding %lld items", "per add at %lld items",
+                                              "CreateObjectName2 at %lld items"};
+        std::printf("\n%-36s %12s %12s %9s\n", "fastest runs", "now", "today", "x today");
+        for (const auto& [key, fastest] : Table()) {
+            if (fastest.now <= 0 || fastest.today <= 0) continue;
+            char label[64];
+            std::snprintf(label, sizeof label, kLabels[key.first], static_cast<long long>(key.second));
+            std::printf("%-36s %9.2f us %9.2f us %8.1fx\n", label, fastest.now * 1e6, fastest.today * 1e6,
+                        fastest.today / fastest.now);
+        }
+    }
+};
 
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Add, items_today, true, false)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Add, items_now, false, false)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_Add, at_today, true, true)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_Add, at_now, false, true)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_CreateObjectName2, today, true)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_CreateObjectName2, now, false)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+BENCHMARK_CAPTURE(BM_Add, at_today, true, true)->Apply(RepeatedSizes);
+BENCHMARK_CAPTURE(BM_Add, at_now, false, true)->Apply(RepeatedSizes);
+BENCHMARK_CAPTURE(BM_CreateObjectName2, today, true)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Repetitions(kRepetitions)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CreateObjectName2, now, false)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Repetitions(kRepetitions)
+    ->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    // The cases' repetitions run in a shuffled order, so that a busy spell
+    // of the machine slows today's and now alike rather than one of them; a
+    // flag on the command line still says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
