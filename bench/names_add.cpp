@@ -5,13 +5,17 @@
 // implementation: the naming that copies and sorts every name per call, on
 // the stand-in host with its former allocator and item-chain walk. The
 // table after the runs sets each beside today's, the fastest repetition of
-// each; the repetitions of all cases run in a shuffled order.
+// each; the repetitions of all cases run in a shuffled order. A scene of the
+// largest size is built and released untimed before the cases, on a heap
+// that keeps what it is given back, so that no case pays for fresh pages by
+// what ran before it; "faults" counts the page faults per timed add or call.
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
-#include <vector>
+#include "fair_start.h"
 #include "hostsim/sim_host.h"
 #include "mode/host.h"
 #include "mode/shell.h"
@@ -65,23 +69,29 @@ std::map<std::pair<Work, int64_t>, Fastest>& Table() {
     return table;
 }
 
-// Shows the run's time per unit and keeps it for the table.
-void Report(benchmark::State& state, Work work, int64_t n, bool today, double seconds, double units) {
+// Shows the run's time and page faults per unit and keeps the time for the
+// table.
+void Report(benchmark::State& state, Work work, int64_t n, bool today, double seconds, int64_t faults,
+            double units) {
     if (units <= 0) return;
     const double perUnit = seconds / units;
     state.counters["us"] = perUnit * 1e6;
+    state.counters["faults"] = double(faults) / units;
     Fastest& fastest = Table()[{work, n}];
     double& best = today ? fastest.today : fastest.now;
     if (best == 0 || perUnit < best) best = perUnit;
 }
+
+constexpr int64_t kAddsAt = 64;  // the adds timed once a scene holds N items
 
 // N items added to an empty scene, or (`at`) the next adds once the scene
 // holds N items, built with the mode's naming (the names are the same):
 // the time per add.
 void BM_Add(benchmark::State& state, bool today, bool at) {
     const int64_t n = state.range(0);
-    const int64_t adds = at ? 64 : n;
+    const int64_t adds = at ? kAddsAt : n;
     versus_today::Stopwatch watch;
+    int64_t faults = 0;
     for (auto _ : state) {
         Scene scene(today);
         if (at) {
@@ -89,11 +99,13 @@ void BM_Add(benchmark::State& state, bool today, bool at) {
             for (int64_t i = 0; i < n; ++i) scene.Add();
             scene.name = today ? names_today::CreateObjectName2 : CreateObjectName2;
         }
+        const int64_t from = fair_start::MinorFaults();
         watch.Start();
         for (int64_t i = 0; i < adds; ++i) scene.Add();
         watch.Stop();
+        faults += fair_start::MinorFaults() - from;
     }
-    Report(state, at ? kAddingAt : kAdding, n, today, watch.Seconds(), double(state.iterations() * adds));
+    Report(state, at ? kAddingAt : kAdding, n, today, watch.Seconds(), faults, double(state.iterations() * adds));
 }
 
 // CreateObjectName2 alone on a scene of N items; the time per call.
@@ -104,13 +116,14 @@ void BM_CreateObjectName2(benchmark::State& state, bool today) {
     for (int64_t i = 0; i < n; ++i) scene.Add();
     const NameFn name = today ? names_today::CreateObjectName2 : CreateObjectName2;
     versus_today::Stopwatch watch;
+    const int64_t from = fair_start::MinorFaults();
     watch.Start();
     for (auto _ : state) {
         char text[kNameBufferSize] = "Null";
         benchmark::DoNotOptimize(name(text, NAME_FLAGS));
     }
     watch.Stop();
-    Report(state, kNaming, n, today, watch.Seconds(), double(state.iterations()));
+    Report(state, kNaming, n, today, watch.Seconds(), fair_start::MinorFaults() - from, double(state.iterations()));
 }
 
 // A single timing of a few adds or calls is at the mercy of the rest of the
@@ -118,8 +131,11 @@ void BM_CreateObjectName2(benchmark::State& state, bool today) {
 // adds to an empty scene take a minute at 10,000 today and run once.)
 constexpr int kRepetitions = 5;
 
+constexpr int64_t kSizes[] = {1000, 2000, 5000, 10000};
+constexpr int64_t kLargest = kSizes[std::size(kSizes) - 1];
+
 void Sizes(benchmark::internal::Benchmark* b) {
-    for (int64_t n : {1000, 2000, 5000, 10000}) b->Arg(n);
+    for (int64_t n : kSizes) b->Arg(n);
     b->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 void RepeatedSizes(benchmark::internal::Benchmark* b) {
@@ -162,15 +178,14 @@ BENCHMARK_CAPTURE(BM_CreateObjectName2, now, false)
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    // The cases' repetitions run in a shuffled order, so that a busy spell
-    // of the machine slows today's and now alike rather than one of them; a
-    // flag on the command line still says otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
-    argc = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    argv = args.data();
+    fair_start::KeepHeap();
+    {
+        Scene largest(false);
+        for (int64_t i = 0; i < kLargest + kAddsAt; ++i) largest.Add();
+    }
+    fair_start::ShuffledArgs args(argc, argv);
+    argc = args.count;
+    argv = args.Values();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Reporter reporter;
