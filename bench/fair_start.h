@@ -3,6 +3,7 @@
 // repetitions of all cases run in a shuffled order, and the page faults a
 // case takes can be counted.
 #pragma once
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <malloc.h>
 #include <cstdint>
@@ -45,5 +46,17 @@ private:
     char flag_[44] = "--benchmark_enable_random_interleaving=true";
     std::vector<char*> args_;
 };
+
+// Runs the benchmarks the command line names, their repetitions shuffled,
+// through `reporter`: main's exit status.
+inline int RunShuffled(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {
+    ShuffledArgs args(argc, argv);
+    int count = args.count;
+    benchmark::Initialize(&count, args.Values());
+    if (benchmark::ReportUnrecognizedArguments(count, args.Values())) return 1;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
 
 }  // namespace fair_start

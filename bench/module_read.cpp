@@ -187,17 +187,11 @@ int main(int argc, char** argv) {
     // former allocator, run alone, faulted in 20 MB per read without it;
     // after other cases, none.
     fair_start::KeepHeap();
-    fair_start::ShuffledArgs args(argc, argv);
-    argc = args.count;
-    argv = args.Values();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const int status = fair_start::RunShuffled(argc, argv, reporter);
     if (!gFolder.empty()) {
         std::remove(ModuleFile().c_str());
         rmdir(gFolder.c_str());
     }
-    return 0;
+    return status;
 }

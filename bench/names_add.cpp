@@ -183,13 +183,6 @@ int main(int argc, char** argv) {
         Scene largest(false);
         for (int64_t i = 0; i < kLargest + kAddsAt; ++i) largest.Add();
     }
-    fair_start::ShuffledArgs args(argc, argv);
-    argc = args.count;
-    argv = args.Values();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return fair_start::RunShuffled(argc, argv, reporter);
 }
