@@ -5,10 +5,11 @@
 // implementation: the naming that copies and sorts every name per call, on
 // the stand-in host with its former allocator and item-chain walk. The
 // table after the runs sets each beside today's, the fastest repetition of
-// each; the repetitions of all cases run in a shuffled order. A scene of the
-// largest size is built and released untimed before the cases, on a heap
-// that keeps what it is given back, so that no case pays for fresh pages by
-// what ran before it; "faults" counts the page faults per timed add or call.
+// each; the repetitions of all cases run in a shuffled order. A scene larger
+// than the largest case's is built and released untimed before the cases, on
+// a heap that keeps what it is given back, so that no case pays for fresh
+// pages by what ran before it; "faults" counts the page faults per timed add
+// or call.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <iterator>
@@ -178,10 +179,13 @@ BENCHMARK_CAPTURE(BM_CreateObjectName2, now, false)
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
+    // The scene built first is a quarter larger than the largest case's: the
+    // heap's free room is cut up by what stays in use meanwhile, and today's
+    // naming needs room of its own at every call.
     fair_start::KeepHeap();
     {
         Scene largest(false);
-        for (int64_t i = 0; i < kLargest + kAddsAt; ++i) largest.Add();
+        for (int64_t i = 0; i < kLargest + kLargest / 4; ++i) largest.Add();
     }
     Reporter reporter;
     return fair_start::RunShuffled(argc, argv, reporter);
