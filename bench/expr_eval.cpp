@@ -6,7 +6,9 @@
 // several arguments. The allocs_per_compute counter shows the host
 // allocations one computation makes (none for numeric results). After the
 // runs a table gives the ratios. The stand-in's channel reads are not
-// recorded here: only the mode's own work is measured.
+// recorded here: only the mode's own work is measured. The repetitions of
+// all cases run in a shuffled order, so that a busy spell of the machine
+// slows the mode and muparser alike.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 #include "bench/bench_support.h"
+#include "bench/fair_start.h"
 #include "expr/entry.h"
 #include "expr/fast_program.h"
 #include "host/variable.h"
@@ -175,9 +178,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("CompileAndCompute/mode", [](benchmark::State& s) { CompileAndCompute(s, false); });
     benchmark::RegisterBenchmark("CompileAndCompute/walk", [](benchmark::State& s) { CompileAndCompute(s, true); });
 
-    benchmark::Initialize(&argc, argv);
     TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const int status = fair_start::RunShuffled(argc, argv, reporter);
+    if (status != 0) return status;
 
     std::printf("\nFastest repetition of each, (+ how much slower the slowest was):\n");
     std::printf("\nCompute-only, mode against muparser (target: ratio at most 1):\n");
@@ -200,6 +203,5 @@ int main(int argc, char** argv) {
                "bracket", "plain");
     std::printf("\nCompile plus first compute against the walk-only build (target: ratio at most 1):\n");
     PrintRatio(reporter, "four channel texts", "CompileAndCompute/mode", "CompileAndCompute/walk", "mode", "walk");
-    benchmark::Shutdown();
     return 0;
 }
