@@ -124,6 +124,6 @@ BENCHMARK_CAPTURE(EditEnd, before, kBefore)->Apply(Cases);
 
 int main(int argc, char** argv) {
     fair_start::KeepHeap();
-    fair_start::ShuffledArgs args(argc, argv);
-    return bench_ratio::Run(args.count, args.Values());
+    bench_ratio::Reporter reporter;
+    return fair_start::RunShuffled(argc, argv, reporter);
 }
