@@ -141,31 +141,53 @@ TEST_F(Differential, ChangedTypesAndRenamesNeverUseAStaleProgram) {
 
 // Compiling with each allocation failed in turn leaves nothing behind, the
 // program included; whenever a tree is made it computes as the walk does.
+// A program too big for its root's room takes a block of its own, the last
+// allocation of the compile: without it the tree stays, takes the walk and
+// shows no message.
 TEST_F(Differential, FailedAllocationsLeaveNoProgramBehind) {
     sim::Host& host = harness.host;
-    Variable* v = sim::AddExpressionVariable(host, "oom", "x*2 + sin(t)*0.5 + [Null:xpos@t]");
-    uint64_t before = host.AllocationCount();
-    CompileExpression(v);
-    ASSERT_NE(RootFastProgram(v->Root), nullptr);
-    uint64_t needed = host.AllocationCount() - before;
-    DestroyExpressionTree(&v->Root);
-    size_t live = host.LiveBlocks();
-    for (uint64_t n = 1; n <= needed; ++n) {
-        SCOPED_TRACE(n);
-        host.FailAllocation(static_cast<int>(n));
+    const struct {
+        const char* Name;
+        const char* Text;
+        bool OwnBlock;
+    } kCases[] = {
+        {"oom", "x*2 + sin(t)*0.5 + [Null:xpos@t]", true},
+        {"oomroom", "x*2 + sin(t)*0.5", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Text);
+        Variable* v = sim::AddExpressionVariable(host, c.Name, c.Text);
+        uint64_t before = host.AllocationCount();
         CompileExpression(v);
-        host.FailAllocation(0);
-        if (v->Root) {
-            double fast = (ComputeExpression(v), v->Value);
-            SetEvalReferenceWalk(true);
-            ComputeExpression(v);
-            SetEvalReferenceWalk(false);
-            EXPECT_EQ(std::memcmp(&fast, &v->Value, sizeof fast), 0);
-        }
+        const auto* program = reinterpret_cast<const uint8_t*>(RootFastProgram(v->Root));
+        ASSERT_NE(program, nullptr);
+        const auto* record = reinterpret_cast<const uint8_t*>(v->Root);
+        ASSERT_EQ(program < record || program >= record + sizeof(CompiledRoot), c.OwnBlock);
+        uint64_t needed = host.AllocationCount() - before;
         DestroyExpressionTree(&v->Root);
-        SetExpressionError(v, nullptr, ERROR_CLEAR);
-        ResetArgValue(&v->Result);
-        EXPECT_EQ(host.LiveBlocks(), live);
+        size_t live = host.LiveBlocks();
+        for (uint64_t n = 1; n <= needed; ++n) {
+            SCOPED_TRACE(n);
+            host.FailAllocation(static_cast<int>(n));
+            CompileExpression(v);
+            host.FailAllocation(0);
+            if (c.OwnBlock && n == needed) {
+                ASSERT_NE(v->Root, nullptr);
+                EXPECT_EQ(RootFastProgram(v->Root), nullptr);
+                EXPECT_EQ(v->ErrorText, nullptr);
+            }
+            if (v->Root) {
+                double fast = (ComputeExpression(v), v->Value);
+                SetEvalReferenceWalk(true);
+                ComputeExpression(v);
+                SetEvalReferenceWalk(false);
+                EXPECT_EQ(std::memcmp(&fast, &v->Value, sizeof fast), 0);
+            }
+            DestroyExpressionTree(&v->Root);
+            SetExpressionError(v, nullptr, ERROR_CLEAR);
+            ResetArgValue(&v->Result);
+            EXPECT_EQ(host.LiveBlocks(), live);
+        }
     }
 }
 
