@@ -140,26 +140,6 @@ void FlattenObjectTree(ObjectRecord* item, HierarchyListEntry* list, uint32_t ca
         FlattenObjectTree(child, list, capacity, counter);
 }
 
-namespace {
-
-bool VisitTree(ObjectRecord* item, bool (*visit)(void*, ObjectRecord*), void* context) {
-    if (!visit(context, item)) return false;
-    for (ObjectRecord* child = item->FirstChild; child; child = child->Next)
-        if (!VisitTree(child, visit, context)) return false;
-    return true;
-}
-
-}  // namespace
-
-// The list's order: each top-level item of the chain (an item with a parent
-// there is counted by the list but not flattened), then its subtree. The
-// list is sized by a count of at least these items: it never cuts them short.
-bool VisitSceneItems(bool (*visit)(void*, ObjectRecord*), void* context) {
-    for (ObjectRecord* item = FirstObject(); item; item = item->Next)
-        if (!item->Parent && !VisitTree(item, visit, context)) return false;
-    return true;
-}
-
 uint32_t CountObjectTree(ObjectRecord* item) {
     uint32_t count = 0;
     if (!item) return 0;

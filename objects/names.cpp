@@ -10,6 +10,7 @@
 #include "mode/host.h"
 #include "mode/host_names.h"
 #include "objects/objects.h"
+#include "objects/scene_walk.h"
 #include "util/text.h"
 
 namespace {
@@ -73,32 +74,50 @@ struct ListBuilder {
     }
 };
 
-struct SourceVisit {
-    MasterNameSink add;
-    void* context;
-};
-
 // A record without a name is named first, so the list and it agree.
-bool AddRecord(const SourceVisit& v, ObjectRecord* object, uint32_t existing) {
+template <class Sink>
+bool AddRecord(Sink& add, ObjectRecord* object, uint32_t existing) {
     if (!object->Name) QY_ObjectRename(object, kText.NoName);
     if (!object->Name) return false;  // the rename reported it
-    return v.add(v.context, object->Name, object, existing, object, NAME_SOURCE_RECORD);
-}
-bool VisitSceneItem(void* context, ObjectRecord* item) {
-    return AddRecord(*static_cast<SourceVisit*>(context), item, 1);
+    return add(object->Name, object, existing, object, NAME_SOURCE_RECORD);
 }
 
 // A variable or host function without a name takes none (and must not be
 // taken for a failed copy).
-int32_t VisitVariable(void* context, const char* name, void* source) {
+template <class Sink, uint32_t kind>
+int32_t AddNamed(void* context, const char* name, void* source) {
     if (!name) return 1;
-    auto* v = static_cast<SourceVisit*>(context);
-    return v->add(v->context, name, nullptr, 1, source, NAME_SOURCE_VARIABLE) ? 1 : 0;
+    return (*static_cast<Sink*>(context))(name, nullptr, 1, source, kind) ? 1 : 0;
 }
-int32_t VisitFunction(void* context, const char* name, void* source) {
-    if (!name) return 1;
-    auto* v = static_cast<SourceVisit*>(context);
-    return v->add(v->context, name, nullptr, 1, source, NAME_SOURCE_FUNCTION) ? 1 : 0;
+
+// VisitMasterNames with `add(name, item, existing, source, kind)` inlined:
+// a walk over every name in the scene pays no call per item.
+template <class Sink>
+bool VisitSources(ObjectRecord** given, uint32_t givenCount, uint32_t mask, Sink& add) {
+    if (mask & NAME_MASK_ITEMS) {
+        if (!VisitSceneItems([&add](ObjectRecord* item) { return AddRecord(add, item, 1); })) return false;
+        for (uint32_t i = 0; given && i < givenCount; ++i)
+            if (given[i] && !AddRecord(add, given[i], 0)) return false;
+    }
+    if ((mask & NAME_MASK_EFFECTS) && gHost) {
+        for (auto* effect = static_cast<HostItem*>(gHost->EffectList); effect; effect = effect->Next) {
+            if (IsGiven(effect, given, givenCount) || IsGiven(effect->Data, given, givenCount)) continue;
+            if (!effect->Name) ReplaceOwnedText(&effect->Name, kText.NoName);
+            if (!effect->Name) return false;
+            if (!add(effect->Name, effect, 1, effect, NAME_SOURCE_RECORD)) return false;
+        }
+    }
+    if ((mask & NAME_MASK_VARIABLES) && !ListGlobalVariableNames(AddNamed<Sink, NAME_SOURCE_VARIABLE>, &add))
+        return false;
+    if ((mask & NAME_MASK_FUNCTIONS) && !ListHostFunctionNames(AddNamed<Sink, NAME_SOURCE_FUNCTION>, &add))
+        return false;
+    if ((mask & NAME_MASK_SHADERS) && gHost) {
+        for (HostItem* entry = gHost->ShaderObjectList; entry; entry = entry->Next) {
+            if (!entry->Data || IsGiven(entry->Data, given, givenCount)) continue;
+            if (!AddRecord(add, entry->Data, 1)) return false;
+        }
+    }
+    return true;
 }
 
 int32_t BuildMasterList(ObjectRecord** given, uint32_t givenCount, NameListEntry*** list, uint32_t* count,
@@ -175,7 +194,11 @@ class CandidateProbe {
 public:
     // `base` is `first` or a start of it.
     CandidateProbe(const char* first, const char* base, uint32_t width)
-        : first_(first), baseLength_(std::strlen(base)), width_(width) {}
+        : first_(first),
+          baseLength_(std::strlen(base)),
+          width_(width),
+          rest_(first + baseLength_),
+          uncut_(baseLength_ + 1 + std::max<size_t>(width, kCounterDigits) <= kNameBufferSize - 1) {}
     CandidateProbe(const CandidateProbe&) = delete;
     CandidateProbe& operator=(const CandidateProbe&) = delete;
     ~CandidateProbe() { HostFreeBlock(numbers_); }
@@ -183,7 +206,8 @@ public:
     // Walks every source; false without memory (reported) or when a
     // record could not be named.
     bool Walk() {
-        if (!VisitMasterNames(nullptr, 0, NAME_MASK_ALL, Add, this)) return false;
+        auto add = [this](const char* name, void*, uint32_t, void*, uint32_t) { return Add(name); };
+        if (!VisitSources(nullptr, 0, NAME_MASK_ALL, add)) return false;
         gNumberSlotsHint = std::max(kFirstNumberSlots, found_ + found_ / 8);
         return true;
     }
@@ -197,19 +221,40 @@ public:
     uint32_t Names() const { return names_; }
 
 private:
-    static bool Add(void* context, const char* name, void*, uint32_t, void*, uint32_t) {
-        auto* p = static_cast<CandidateProbe*>(context);
-        ++p->names_;
-        const uint32_t number = p->Examine(name);
+    bool Add(const char* name) {
+        ++names_;
+        const uint32_t number = uncut_ ? Examine(name) : ExamineCut(name);
         if (!number) return true;
-        if (!MakeRoom(&p->numbers_, p->found_, &p->capacity_, gNumberSlotsHint)) return false;
-        p->numbers_[p->found_++] = number;
+        if (!MakeRoom(&numbers_, found_, &capacity_, gNumberSlotsHint)) return false;
+        numbers_[found_++] = number;
         return true;
     }
     // Counts the name when it is the name itself; n when it is the n-th
-    // numbered candidate, else 0. One pass over its characters: the base is
-    // a start of the name itself, so one common start answers both.
+    // numbered candidate, else 0; for a base that no number cuts short, so
+    // that every numbered candidate is the whole base, "_", the zeros that
+    // pad the number to the width, then the number.
     uint32_t Examine(const char* name) {
+        // Both the name itself and the candidates begin with the base.
+        for (size_t i = 0; i < baseLength_; ++i)
+            if (name[i] != first_[i]) return 0;
+        const char* tail = name + baseLength_;
+        if (tail[0] == rest_[0] && firstCount_ < 2 && std::strcmp(tail, rest_) == 0) ++firstCount_;
+        if (tail[0] != '_') return 0;
+        const char* zeros = tail + 1;
+        const char* digits = zeros;
+        while (*digits == '0') ++digits;
+        uint64_t number = 0;
+        size_t count = 0;
+        for (char c; count <= kCounterDigits && (c = digits[count]) >= '0' && c <= '9'; ++count)
+            number = number * 10 + static_cast<uint64_t>(c - '0');
+        if (count == 0 || count > kCounterDigits || digits[count] != '\0' || number > UINT32_MAX) return 0;
+        const size_t padding = width_ > count ? width_ - count : 0;
+        return static_cast<size_t>(digits - zeros) == padding ? static_cast<uint32_t>(number) : 0;
+    }
+    // Examine for any base: a long one gives way to the number. One pass
+    // over the name's characters: the base is a start of the name itself, so
+    // one common start answers both.
+    uint32_t ExamineCut(const char* name) {
         // Every candidate begins with the base's first character, if any.
         if (baseLength_ > 0 && name[0] != first_[0]) return 0;
         size_t common = SIZE_MAX, underscore = SIZE_MAX, length = 0;
@@ -256,6 +301,8 @@ private:
     const char* first_;
     size_t baseLength_;
     uint32_t width_;
+    const char* rest_;  // what follows the base in the name itself
+    bool uncut_;        // no candidate cuts the base short
     uint32_t names_ = 0;
     uint32_t firstCount_ = 0;      // bearers of the name itself, at most 2
     uint32_t* numbers_ = nullptr;  // the numbers of the numbered candidates borne
@@ -364,29 +411,10 @@ NameListEntry* NewNameListEntry(const char* name, void* item, uint32_t existing,
 
 bool VisitMasterNames(ObjectRecord** given, uint32_t givenCount, uint32_t mask, MasterNameSink add, void* context) {
     if (!add) return false;
-    SourceVisit v{add, context};
-    if (mask & NAME_MASK_ITEMS) {
-        if (!VisitSceneItems(VisitSceneItem, &v)) return false;
-        for (uint32_t i = 0; given && i < givenCount; ++i)
-            if (given[i] && !AddRecord(v, given[i], 0)) return false;
-    }
-    if ((mask & NAME_MASK_EFFECTS) && gHost) {
-        for (auto* effect = static_cast<HostItem*>(gHost->EffectList); effect; effect = effect->Next) {
-            if (IsGiven(effect, given, givenCount) || IsGiven(effect->Data, given, givenCount)) continue;
-            if (!effect->Name) ReplaceOwnedText(&effect->Name, kText.NoName);
-            if (!effect->Name) return false;
-            if (!add(context, effect->Name, effect, 1, effect, NAME_SOURCE_RECORD)) return false;
-        }
-    }
-    if ((mask & NAME_MASK_VARIABLES) && !ListGlobalVariableNames(VisitVariable, &v)) return false;
-    if ((mask & NAME_MASK_FUNCTIONS) && !ListHostFunctionNames(VisitFunction, &v)) return false;
-    if ((mask & NAME_MASK_SHADERS) && gHost) {
-        for (HostItem* entry = gHost->ShaderObjectList; entry; entry = entry->Next) {
-            if (!entry->Data || IsGiven(entry->Data, given, givenCount)) continue;
-            if (!AddRecord(v, entry->Data, 1)) return false;
-        }
-    }
-    return true;
+    auto sink = [add, context](const char* name, void* item, uint32_t existing, void* source, uint32_t kind) {
+        return add(context, name, item, existing, source, kind);
+    };
+    return VisitSources(given, givenCount, mask, sink);
 }
 
 void ApplyNameSuffixRule(char* name, uint32_t* width) {

@@ -47,9 +47,8 @@ uint32_t CountObjectTree(ObjectRecord* item);
 void FlattenObjectTree(ObjectRecord* item, HierarchyListEntry* list, uint32_t capacity, uint32_t* counter);
 uint32_t CountObjectHierarchy(ObjectRecord* first);
 uint32_t GetHierarchyList(ObjectRecord* first, HierarchyListEntry** out);
-// The items of the scene's hierarchy list (GetHierarchyList from the first
-// item), in its order, without building it; false as soon as `visit` is.
-bool VisitSceneItems(bool (*visit)(void* context, ObjectRecord* item), void* context);
+// VisitSceneItems (objects/scene_walk.h) visits the scene's list in order
+// without building it.
 uint32_t GetHierarchyList2(ObjectRecord* first, HierarchyListEntry** out, ObjectRecord* head);
 void FreeHierarchyList(HierarchyListEntry** list);
 void FindHierarchyMatch(HierarchyListEntry* list, int32_t count, ObjectRecord* object, uint32_t* index);
