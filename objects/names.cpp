@@ -76,7 +76,7 @@ struct ListBuilder {
 
 // A record without a name is named first, so the list and it agree.
 template <class Sink>
-bool AddRecord(Sink& add, ObjectRecord* object, uint32_t existing) {
+[[gnu::always_inline]] inline bool AddRecord(Sink& add, ObjectRecord* object, uint32_t existing) {
     if (!object->Name) QY_ObjectRename(object, kText.NoName);
     if (!object->Name) return false;  // the rename reported it
     return add(object->Name, object, existing, object, NAME_SOURCE_RECORD);
@@ -95,7 +95,9 @@ int32_t AddNamed(void* context, const char* name, void* source) {
 template <class Sink>
 bool VisitSources(ObjectRecord** given, uint32_t givenCount, uint32_t mask, Sink& add) {
     if (mask & NAME_MASK_ITEMS) {
-        if (!VisitSceneItems([&add](ObjectRecord* item) { return AddRecord(add, item, 1); })) return false;
+        // Inlined into the walk, with `add`: the loop makes no call per item.
+        auto visit = [&add](ObjectRecord* item) __attribute__((always_inline)) { return AddRecord(add, item, 1); };
+        if (!VisitSceneItems(visit)) return false;
         for (uint32_t i = 0; given && i < givenCount; ++i)
             if (given[i] && !AddRecord(add, given[i], 0)) return false;
     }
@@ -206,8 +208,7 @@ public:
     // Walks every source; false without memory (reported) or when a
     // record could not be named.
     bool Walk() {
-        auto add = [this](const char* name, void*, uint32_t, void*, uint32_t) { return Add(name); };
-        if (!VisitSources(nullptr, 0, NAME_MASK_ALL, add)) return false;
+        if (!VisitSources(nullptr, 0, NAME_MASK_ALL, *this)) return false;
         gNumberSlotsHint = std::max(kFirstNumberSlots, found_ + found_ / 8);
         return true;
     }
@@ -219,13 +220,15 @@ public:
         return FirstMissingNumber();
     }
     uint32_t Names() const { return names_; }
+    // The sink of the walk: inlined into it, as it runs once per name.
+    [[gnu::always_inline]] bool operator()(const char* name, void*, uint32_t, void*, uint32_t) { return Add(name); }
 
 private:
-    bool Add(const char* name) {
+    [[gnu::always_inline]] bool Add(const char* name) {
         ++names_;
         const uint32_t number = uncut_ ? Examine(name) : ExamineCut(name);
         if (!number) return true;
-        if (!MakeRoom(&numbers_, found_, &capacity_, gNumberSlotsHint)) return false;
+        if (found_ == capacity_ && !MakeRoom(&numbers_, found_, &capacity_, gNumberSlotsHint)) return false;
         numbers_[found_++] = number;
         return true;
     }
@@ -233,7 +236,7 @@ private:
     // numbered candidate, else 0; for a base that no number cuts short, so
     // that every numbered candidate is the whole base, "_", the zeros that
     // pad the number to the width, then the number.
-    uint32_t Examine(const char* name) {
+    [[gnu::always_inline]] uint32_t Examine(const char* name) {
         // Both the name itself and the candidates begin with the base.
         for (size_t i = 0; i < baseLength_; ++i)
             if (name[i] != first_[i]) return 0;
@@ -243,11 +246,12 @@ private:
         const char* zeros = tail + 1;
         const char* digits = zeros;
         while (*digits == '0') ++digits;
+        // (A run too long for a counter may wrap the number: it is refused.)
         uint64_t number = 0;
-        size_t count = 0;
-        for (char c; count <= kCounterDigits && (c = digits[count]) >= '0' && c <= '9'; ++count)
-            number = number * 10 + static_cast<uint64_t>(c - '0');
-        if (count == 0 || count > kCounterDigits || digits[count] != '\0' || number > UINT32_MAX) return 0;
+        const char* end = digits;
+        for (uint32_t d; (d = static_cast<uint8_t>(*end) - uint32_t{'0'}) <= 9; ++end) number = number * 10 + d;
+        const size_t count = static_cast<size_t>(end - digits);
+        if (*end != '\0' || count - 1 >= kCounterDigits || number > UINT32_MAX) return 0;
         const size_t padding = width_ > count ? width_ - count : 0;
         return static_cast<size_t>(digits - zeros) == padding ? static_cast<uint32_t>(number) : 0;
     }

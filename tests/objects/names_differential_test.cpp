@@ -102,13 +102,14 @@ protected:
     }
 };
 
+using NameFn = int32_t (*)(char*, uint32_t);
+const struct Pair {
+    const char* what;
+    NameFn now, before;
+} pairs[] = {{"CreateObjectName2", CreateObjectName2, names_today::CreateObjectName2},
+             {"CreateObjectNameExclude", CreateObjectNameExclude, names_today::CreateObjectNameExclude}};
+
 TEST_F(UniqueNamesAgainstToday, SameNamesOverRandomScenes) {
-    using NameFn = int32_t (*)(char*, uint32_t);
-    struct Pair {
-        const char* what;
-        NameFn now, before;
-    } pairs[] = {{"CreateObjectName2", CreateObjectName2, names_today::CreateObjectName2},
-                 {"CreateObjectNameExclude", CreateObjectNameExclude, names_today::CreateObjectNameExclude}};
     int renamed = 0, compared = 0;
     for (int scene = 0; scene < 400; ++scene) {
         RandomScene();
@@ -133,6 +134,50 @@ TEST_F(UniqueNamesAgainstToday, SameNamesOverRandomScenes) {
     // The scenes do make names collide.
     EXPECT_GT(renamed, compared / 5);
     EXPECT_TRUE(host.boxes.empty());
+    EXPECT_EQ(host.LiveBlocks(), 0u);
+}
+
+// Bases about as long as a numbered candidate lets them stay whole: the
+// scene holds the name itself and the first candidates of several widths
+// (the longer numbers cutting the base short), or else the same candidates
+// with one more character of the base, which are not candidates; near
+// misses of them too.
+TEST_F(UniqueNamesAgainstToday, SameNamesWhereNumbersCutTheBase) {
+    const char* const suffixes[] = {"", "_7", "_0000000007", "_000000000007", "_4294967295", "_4294967296"};
+    int renamed = 0;
+    for (size_t length = kNameBufferSize - 18; length < kNameBufferSize; ++length) {
+        const std::string base(length, 'b');
+        for (const char* suffix : suffixes) {
+            for (bool longer : {false, true}) {
+                ClearScene();
+                const std::string proposed = base + suffix;
+                Top(proposed.c_str());
+                for (uint32_t width : {0u, 1u, 3u, 10u, 11u, 12u}) {
+                    for (uint32_t n : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 99u, 100u, 1000000000u}) {
+                        uint32_t counter = n - 1, used = width;
+                        char number[16], pad[kNameBufferSize], candidate[kNameBufferSize];
+                        MakeNumberedName(&counter, &used, number, pad, candidate, base.c_str());
+                        Top(((longer ? "b" : "") + std::string(candidate)).c_str());
+                        Top((std::string(candidate) + "0").c_str());
+                    }
+                }
+                for (const Pair& p : pairs) {
+                    for (uint32_t flags : {NAME_FLAGS, 0u, 1u}) {
+                        char now[512], before[512];
+                        std::snprintf(now, sizeof now, "%s", proposed.c_str());
+                        std::snprintf(before, sizeof before, "%s", proposed.c_str());
+                        const int32_t expected = p.before(before, flags);
+                        ASSERT_EQ(p.now(now, flags), expected)
+                            << p.what << " length " << length << " suffix '" << suffix << "' flags " << flags << " longer " << longer;
+                        ASSERT_STREQ(now, before) << p.what << " length " << length << " suffix '" << suffix << "'";
+                        renamed += expected > 0;
+                    }
+                }
+            }
+        }
+    }
+    ClearScene();
+    EXPECT_GT(renamed, 100);
     EXPECT_EQ(host.LiveBlocks(), 0u);
 }
 
