@@ -99,21 +99,26 @@ void RunManySmall(benchmark::State& state, Triangulator triangulate) {
 }
 
 // Registers the pair now/before for one input; repeated, since the
-// fastest repetition of each is compared.
-void Pair(const std::string& stem, const Shape& xy, benchmark::TimeUnit unit, int repetitions) {
+// fastest repetition of each is compared. The small polygons take many
+// short repetitions: a busy spell of the machine then spoils a few of each
+// side rather than the one that ran during it.
+void Pair(const std::string& stem, const Shape& xy, benchmark::TimeUnit unit, int repetitions,
+          double minSeconds = 0.5) {
     benchmark::RegisterBenchmark((stem + "/now").c_str(), [xy](benchmark::State& s) { RunOne(s, xy, QY_PolygonTriple); })
         ->Unit(unit)
+        ->MinTime(minSeconds)
         ->Repetitions(repetitions);
     benchmark::RegisterBenchmark((stem + "/before").c_str(),
                                  [xy](benchmark::State& s) { RunOne(s, xy, reference::PolygonTriple); })
         ->Unit(unit)
+        ->MinTime(minSeconds)
         ->Repetitions(repetitions);
 }
 
 const bool kRegistered = [] {
     for (int n : {4, 5, 8}) {
-        Pair("Triangulate/convex" + std::to_string(n), Convex(n), benchmark::kNanosecond, 15);
-        Pair("Triangulate/concave" + std::to_string(n), Concave(n), benchmark::kNanosecond, 15);
+        Pair("Triangulate/convex" + std::to_string(n), Convex(n), benchmark::kNanosecond, 41, 0.1);
+        Pair("Triangulate/concave" + std::to_string(n), Concave(n), benchmark::kNanosecond, 41, 0.1);
     }
     Pair("Triangulate/convex4096", Convex(4096), benchmark::kMillisecond, 9);
     Pair("Triangulate/star4096", Star(4096), benchmark::kMillisecond, 9);

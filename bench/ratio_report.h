@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include "fair_start.h"
 
 namespace bench_ratio {
 
@@ -76,14 +77,11 @@ private:
     std::map<std::string, Pair> pairs_;
 };
 
-// Runs the benchmarks the command line names and ends with the table.
+// Runs the benchmarks the command line names, their repetitions shuffled,
+// and ends with the table.
 inline int Run(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return fair_start::RunShuffled(argc, argv, reporter);
 }
 
 }  // namespace bench_ratio
