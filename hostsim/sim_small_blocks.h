@@ -37,9 +37,13 @@ public:
     // whose bounds the sanitizer sees.
     static constexpr uint64_t kLargest = kSanitized ? 0 : 128;
     size_t Size() const { return live_; }
-    // Blocks of an earlier host are forgotten; the areas stay reachable.
+    // Blocks of an earlier host are forgotten; an area still holding one
+    // stays reachable, an empty one goes back to the C heap. (Kept, the
+    // empty areas of every host would pin the heap apart: each host's large
+    // blocks would then land elsewhere, the last ones on pages never used.)
     void Clear() {
-        for (auto& area : areas_) retired_.push_back(std::move(area));
+        for (auto& area : areas_)
+            if (area->Holds()) retired_.push_back(std::move(area));
         areas_.clear();
         index_.Clear();
         for (auto& c : classes_) c = {};
@@ -105,6 +109,11 @@ private:
         uint64_t bits[kPlaces / 64] = {};
         uint8_t sizes[kPlaces] = {};
         ~Area() { std::free(base); }
+        bool Holds() const {
+            for (uint64_t word : bits)
+                if (word) return true;
+            return false;
+        }
     };
     struct Class {
         char* free = nullptr;  // freed blocks, each holding the next one's address

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <map>
 #include <random>
 #include <vector>
@@ -235,4 +236,31 @@ TEST(StandInHost, BlockPoolHoldsOnlySizesFreedAgain) {
     ASSERT_EQ(taken, again);
     EXPECT_TRUE(std::all_of(taken, taken + kSize, [](unsigned char c) { return c == 0; }));
     std::free(taken);
+}
+
+// A host's small blocks come from areas of their own: a new host returns the
+// empty ones to the C heap, so that many hosts in turn do not grow it, and
+// keeps an area where a block is still live, whose bytes stay as they were.
+TEST(StandInHost, NewHostReturnsEmptySmallBlockAreas) {
+    if (sim::kSanitized) GTEST_SKIP() << "sanitizer builds give every block an allocation of its own";
+    sim::Host& host = sim::Host::Get();
+    auto cycle = [&host] {
+        host.Reset();
+        std::vector<void*> blocks;
+        for (int i = 0; i < 20000; ++i) blocks.push_back(host.iface->HostAlloc(1, 16 + i % 7 * 16));
+        for (void* b : blocks) host.iface->HostFree(b);
+    };
+    for (int round = 0; round < 5; ++round) cycle();  // the host's own tables reach their size
+    const size_t inUse = mallinfo2().uordblks;
+    for (int round = 0; round < 40; ++round) cycle();
+    EXPECT_LT(mallinfo2().uordblks, inUse + (size_t{1} << 20));
+
+    host.Reset();
+    static auto* const held = static_cast<unsigned char*>(host.iface->HostAlloc(1, 40));  // stays reachable
+    ASSERT_NE(held, nullptr);
+    std::memset(held, 0x3C, 40);
+    cycle();
+    EXPECT_FALSE(host.Owns(held));
+    EXPECT_TRUE(std::all_of(held, held + 40, [](unsigned char c) { return c == 0x3C; }));
+    host.Reset();
 }
