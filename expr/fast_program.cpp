@@ -967,6 +967,24 @@ HOT_INLINE void TakeRootNumber(Variable* variable, const ExprNode* root, uint32_
     variable->Value = ValueAs<double>(root->Value);
 }
 
+// The slots shown to the host hold DOUBLE with no flags.
+HOT_INLINE void CleanSlots(Arg* slot, uint32_t count) {
+    if (!count) return;
+    Arg* end = slot + count;
+    do {
+        // Mostly as the last computation left them: read, not written.
+        if ((slot->Type ^ QY_ARG_DOUBLE) | slot->Flags) [[unlikely]] {
+            slot->Type = QY_ARG_DOUBLE;
+            slot->Flags = 0;
+        }
+    } while (++slot != end);
+}
+// The same for an idle stack's slots 1 to count, known so from then on.
+[[gnu::noinline, gnu::cold]] void CleanIdleSlots(EvalStack& s, uint32_t count, int32_t& clean) {
+    CleanSlots(s.Slots + 1, count);
+    clean = static_cast<int32_t>(count);
+}
+
 // What the walk's stack looks like while the host is called: its frames
 // open and its values on the slots (a nested computation on this context
 // begins above them and must find no text there).
@@ -976,22 +994,31 @@ struct StackView {
     HOT_INLINE void Show(uint32_t frameOffset, uint32_t walkTop) {
         S.FrameIndex = FrameBase + static_cast<int32_t>(frameOffset);
         S.Top = TopBase + static_cast<int32_t>(walkTop);
-        if (!walkTop) return;
-        Arg* slot = S.Slots + TopBase + 1;
-        Arg* end = slot + walkTop;
-        do {
-            // Mostly as the last computation left them: read, not written.
-            if ((slot->Type ^ QY_ARG_DOUBLE) | slot->Flags) [[unlikely]] {
-                slot->Type = QY_ARG_DOUBLE;
-                slot->Flags = 0;
-            }
-        } while (++slot != end);
+        CleanSlots(S.Slots + TopBase + 1, walkTop);
+    }
+    // The same on an idle stack (FrameBase -1, TopBase 0), whose slots 1 to
+    // clean are known as the loop above would leave them (gCleanSlots).
+    HOT_INLINE void ShowIdle(uint32_t frameOffset, uint32_t walkTop, int32_t& clean) {
+        S.FrameIndex = static_cast<int32_t>(frameOffset) - 1;
+        S.Top = static_cast<int32_t>(walkTop);
+        if (static_cast<int32_t>(walkTop) > clean) [[unlikely]]
+            CleanIdleSlots(S, walkTop, clean);
     }
     HOT_INLINE void Hide() {
         S.FrameIndex = FrameBase;
         S.Top = TopBase;
     }
 };
+
+// The stack shown to the host during a call: on an idle stack (Idle), the
+// slots below its context's clean count are not looked at again.
+template <bool Idle>
+HOT_INLINE void ShowStack(StackView& view, uint32_t context, uint32_t frameOffset, uint32_t walkTop) {
+    if constexpr (Idle)
+        view.ShowIdle(frameOffset, walkTop, gCleanSlots[context]);
+    else
+        view.Show(frameOffset, walkTop);
+}
 
 // The walk's way out of a failure at instruction failPos: the lists still
 // open get the result types their variable reads gave them, finished
@@ -1237,13 +1264,14 @@ HOT_INLINE double ResultNumber(const Arg& result) {
 // The call itself, its arguments in their nodes and in the block: the
 // second reset, the function with the walk's stack shown, and its result
 // into the call node. 1 with the number in *value, 0 failed.
+template <bool Idle>
 HOT_INLINE int32_t CallWithBlock(const FastProgram& p, const FastCall& c, Arg& result, const uint8_t* block,
                                  StackView& view, Variable* variable, uint32_t context, const double* st,
                                  double* value) {
     HostFunction* fn = c.Fn;
     ResetResult(result);
     result.Type = fn->ReturnType;
-    view.Show(c.FrameOffset, c.WalkTop);
+    ShowStack<Idle>(view, context, c.FrameOffset, c.WalkTop);
     int32_t r = fn->Entry(&result, const_cast<uint8_t*>(block));
     view.Hide();
     if (r == 0) return CallFailed(p, c, result, variable, context, st);
@@ -1499,7 +1527,8 @@ call_var:
         TakeNumber(*c.Args, block[0]);
         if (c.Packed) c.Args->Align = 0;
         double value;
-        if (!CallWithBlock(p, c, result, reinterpret_cast<const uint8_t*>(block), view, variable, context, st, &value))
+        if (!CallWithBlock<Idle>(p, c, result, reinterpret_cast<const uint8_t*>(block), view, variable, context,
+                                  st, &value))
             FAST_FAILED();
         tos = value;
         FAST_NEXT();
@@ -1523,7 +1552,7 @@ call_var_plain:
         {
             const FastCall& c = *in->Call;
             resultOf(c).Type = c.Fn->ReturnType;
-            view.Show(c.FrameOffset, c.WalkTop);
+            ShowStack<Idle>(view, context, c.FrameOffset, c.WalkTop);
         }
         const int32_t r = in->Call->Fn->Entry(&resultOf(*in->Call), block);
         view.Hide();
@@ -1556,7 +1585,7 @@ call:
             ResetHostArg(&result);
             result.Type = c.Fn->ReturnType;
             alignas(16) uint8_t none[16] = {};
-            view.Show(c.FrameOffset, c.WalkTop);
+            ShowStack<Idle>(view, context, c.FrameOffset, c.WalkTop);
             c.Fn->Entry(&result, none);
             view.Hide();
             double value;
@@ -1583,7 +1612,7 @@ call:
             std::memcpy(block, sp, sizeof(double) * c.ArgCount);
         }
         double value;
-        if (!CallWithBlock(p, c, result, block, view, variable, context, st, &value)) FAST_FAILED();
+        if (!CallWithBlock<Idle>(p, c, result, block, view, variable, context, st, &value)) FAST_FAILED();
         tos = value;
         FAST_NEXT();
     }
@@ -1603,7 +1632,7 @@ bracket:
         if (b.Reads && GetChannels) {
             double* channels = EvalContextData(context).Bracket;
             channels[0] = channels[1] = channels[2] = 0.0;
-            view.Show(b.FrameOffset, b.WalkTop);
+            ShowStack<Idle>(view, context, b.FrameOffset, b.WalkTop);
             GetChannels(b.Item, b.Group, time, channels);
             view.Hide();
             v = channels[b.Component];

@@ -5,6 +5,7 @@
 
 EvalStacks gEvalStacks = {0, nullptr};
 EvalStack* gQuickStacks = nullptr;
+int32_t gCleanSlots[kEvalContextCount] = {};
 
 namespace {
 
@@ -27,7 +28,22 @@ bool gQuickRefused = false;
 void SetStacks(EvalStacks* stacks, uint32_t count, EvalStack* array) {
     stacks->Count = count;
     stacks->Stacks = array;
-    if (stacks == &gEvalStacks) gQuickStacks = gQuickRefused ? nullptr : array;
+    if (stacks == &gEvalStacks) {
+        gQuickStacks = gQuickRefused ? nullptr : array;
+        for (int32_t& clean : gCleanSlots) clean = 0;
+    }
+}
+
+// A push onto s (made or refused): its top slot may be written next, so
+// the clean count of its context stays below it.
+void LowerCleanSlots(const EvalStack& s) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(&s) - reinterpret_cast<uintptr_t>(gEvalStacks.Stacks);
+    const uintptr_t context = at / sizeof(EvalStack);
+    if (!gEvalStacks.Stacks || at % sizeof(EvalStack) || context >= gEvalStacks.Count || context >= kEvalContextCount)
+        return;
+    const int32_t below = s.Top > 0 ? s.Top - 1 : 0;
+    int32_t& clean = gCleanSlots[context];
+    if (clean > below) clean = below;
 }
 
 void ShowStackMessage(StackMessageSite site) {
@@ -130,12 +146,14 @@ int32_t PushValue(EvalFrame* frame) {
     if (s.Top + 1 < s.Capacity && s.FrameIndex < s.FrameCapacity) {
         s.Top += 1;
         frame->LocalTop += 1;
+        LowerCleanSlots(s);
         Arg& slot = s.Slots[s.Top];
         std::memset(ArgValueBytes(slot), 0, kArgValueSize);
         slot.Flags = 0;
         slot.NodeIndex = -1;
         return 1;
     }
+    LowerCleanSlots(s);
     ShowStackMessage(kSitePushOverflow);
     return 0;
 }

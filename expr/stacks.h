@@ -46,6 +46,12 @@ extern __attribute__((visibility("hidden"))) EvalStacks gEvalStacks;
 extern __attribute__((visibility("hidden"))) EvalStack* gQuickStacks;
 void SetQuickStacksRefused(bool refused);
 
+// Per context of gEvalStacks: its slots 1 to this count hold DOUBLE with
+// no flags, as the quick computations show them to the host (they made
+// them so). Every write of a slot's type or flags follows a push onto it,
+// and a push lowers the count below the slot; new stacks start at 0.
+extern __attribute__((visibility("hidden"))) int32_t gCleanSlots[kEvalContextCount];
+
 int32_t CreateEvalStacks(EvalStacks* stacks, uint32_t count);
 int32_t FreeEvalStacks(EvalStacks* stacks);
 int32_t BeginEvalFrame(EvalStacks* stacks, uint32_t context, EvalFrame** frame);

@@ -22,6 +22,8 @@
 #include "expr/expr_node.h"
 #include "expr/fast_program.h"
 #include "expr/hostfunc.h"
+#include "expr/eval_support.h"
+#include "expr/stacks.h"
 #include "host/arg.h"
 #include "host/host_function.h"
 #include "host/variable.h"
@@ -51,13 +53,28 @@ inline double Number(const void* packed, size_t i) {
     return v;
 }
 
+// The stacks as the called function sees them: each context's frame and
+// top, and of every value on it whether it is a text and its flags (its
+// number type and value are the walk's scratch: a program shows DOUBLE).
+inline std::string StacksSeen() {
+    std::string seen;
+    for (uint32_t c = 0; c < gEvalStacks.Count; ++c) {
+        const EvalStack& s = gEvalStacks.Stacks[c];
+        seen += " [" + std::to_string(s.FrameIndex) + " " + std::to_string(s.Top);
+        for (int32_t i = 1; i <= s.Top && i < s.Capacity; ++i)
+            seen += (IsTextType(s.Slots[i].Type) ? " t" : " n") + std::to_string(s.Slots[i].Flags);
+        seen += "]";
+    }
+    return seen;
+}
+
 inline void Trace(const char* name, const void* packed, int count) {
     std::string line = name;
     for (int i = 0; i < count; ++i) {
         double v = Number(packed, static_cast<size_t>(i));
         line += " " + Hex(&v, 8);
     }
-    sim::Host::Get().Record(line);
+    sim::Host::Get().Record(line + StacksSeen());
 }
 
 inline void SetDoubleResult(Arg* result, double v) {
