@@ -1261,6 +1261,14 @@ HOT_INLINE double ResultNumber(const Arg& result) {
 #endif
 }
 
+// A call's result record among the context's (results: those from the
+// frame the walk has open), or on context 0's idle stack its own.
+template <bool IdleHost>
+HOT_INLINE Arg& ResultRecord(uint8_t* results, const FastCall& c) {
+    if constexpr (IdleHost) return *c.IdleResult;
+    return *reinterpret_cast<Arg*>(results + c.ResultAt);
+}
+
 // The call itself, its arguments in their nodes and in the block: the
 // second reset, the function with the walk's stack shown, and its result
 // into the call node. 1 with the number in *value, 0 failed.
@@ -1379,13 +1387,16 @@ template <bool Host, Way W, bool Idle = false, bool InRoom = false, class... Par
     double* sp = st;
     // The calls' result records: the context's, from the frame the walk
     // would have open during the call (see CallResultRecords).
+    // (On context 0's idle stack each call holds its own, IdleResult.)
+    constexpr bool kIdleHost = Idle && W == kHostDoor;
     [[maybe_unused]] uint8_t* results = nullptr;
+
     if constexpr (Host) {
         if (context >= kEvalContextCount) [[unlikely]] {
             if constexpr (kWhole) return Elsewhere<W>(variable, context);
             return -1;
         }
-        results = reinterpret_cast<uint8_t*>(gCallResults[context] + (view.FrameBase + 1));
+        if constexpr (!kIdleHost) results = reinterpret_cast<uint8_t*>(gCallResults[context] + (view.FrameBase + 1));
     }
     const FastInsn* in = kWhole ? p.Entry : p.Insns;
 
@@ -1512,7 +1523,7 @@ logical_not:
 
 call_begin:
     if constexpr (Host) {
-        BeginCall(*reinterpret_cast<Arg*>(results + in->Call->ResultAt));
+        BeginCall(ResultRecord<kIdleHost>(results, *in->Call));
         FAST_NEXT();
     }
     goto never;
@@ -1520,7 +1531,7 @@ call_var:
     if constexpr (Host) {
         *sp++ = tos;
         const FastCall& c = *in->Call;
-        Arg& result = *reinterpret_cast<Arg*>(results + c.ResultAt);
+        Arg& result = ResultRecord<kIdleHost>(results, c);
         BeginCall(result);
         alignas(16) double block[2];
         block[0] = ReadVar(*in);
@@ -1539,25 +1550,21 @@ call_var_plain:
         // call_var's steps where the node takes a plain DOUBLE and the block
         // is not packed; the call's record is read again from the
         // instruction after each host call, rather than kept across it.
-        const auto resultOf = [&](const FastCall& c) -> Arg& {
-            if constexpr (Idle && W == kHostDoor) return *c.IdleResult;
-            return *reinterpret_cast<Arg*>(results + c.ResultAt);
-        };
         *sp++ = tos;
-        BeginCall(resultOf(*in->Call));
+        BeginCall(ResultRecord<kIdleHost>(results, *in->Call));
         alignas(16) double block[2];
         block[0] = ReadVar(*in);
         TakeNumber(*in->Call->Args, block[0]);
-        ResetResult(resultOf(*in->Call));
+        ResetResult(ResultRecord<kIdleHost>(results, *in->Call));
         {
             const FastCall& c = *in->Call;
-            resultOf(c).Type = c.Fn->ReturnType;
+            ResultRecord<kIdleHost>(results, c).Type = c.Fn->ReturnType;
             ShowStack<Idle>(view, context, c.FrameOffset, c.WalkTop);
         }
-        const int32_t r = in->Call->Fn->Entry(&resultOf(*in->Call), block);
+        const int32_t r = in->Call->Fn->Entry(&ResultRecord<kIdleHost>(results, *in->Call), block);
         view.Hide();
         const FastCall& c = *in->Call;
-        Arg& result = resultOf(c);
+        Arg& result = ResultRecord<kIdleHost>(results, c);
         if (r == 0) [[unlikely]] {
             CallFailed(p, c, result, variable, context, st);
             FAST_FAILED();
@@ -1576,7 +1583,7 @@ call_var_plain:
 call:
     if constexpr (Host) {
         const FastCall& c = *in->Call;
-        Arg& result = *reinterpret_cast<Arg*>(results + c.ResultAt);
+        Arg& result = ResultRecord<kIdleHost>(results, c);
         *sp++ = tos;  // the arguments lie in memory, in order
         sp -= c.ArgCount;
         if (c.ArgCount == 0) {
