@@ -7,6 +7,7 @@
 #include "mode/host_names.h"
 #include "mode/mode_globals.h"
 #include "objects/objects.h"
+#include "objects/scene_walk.h"
 #include "ui/item_template.h"
 #include "util/messages.h"
 #include "util/text.h"
@@ -85,8 +86,6 @@ uint32_t BuildList(uint32_t count, ObjectRecord* first, HierarchyListEntry** out
         if (!item->Parent) FlattenObjectTree(item, list, count, &counter);
     return counter;
 }
-
-ObjectRecord* FirstObject() { return gHost ? static_cast<ObjectRecord*>(gHost->ObjectRoot.Next) : nullptr; }
 
 // The scene's hierarchy list; count 0 and NULL when the scene is empty.
 uint32_t SceneList(HierarchyListEntry** out) { return GetHierarchyList(FirstObject(), out); }

@@ -5,6 +5,9 @@
 #include "mode/host.h"
 #include "objects/objects.h"
 
+// The first item of the scene's chain, or NULL.
+inline ObjectRecord* FirstObject() { return gHost ? static_cast<ObjectRecord*>(gHost->ObjectRoot.Next) : nullptr; }
+
 namespace scene_walk {
 
 template <class Visit>
@@ -24,8 +27,7 @@ bool Subtree(ObjectRecord* item, Visit& visit) {
 // so does this.
 template <class Visit>
 bool VisitSceneItems(Visit&& visit) {
-    if (!gHost) return true;
-    for (auto* item = static_cast<ObjectRecord*>(gHost->ObjectRoot.Next); item; item = item->Next) {
+    for (ObjectRecord* item = FirstObject(); item; item = item->Next) {
         if (item->Parent) continue;
         if (!visit(item)) return false;
         for (ObjectRecord* child = item->FirstChild; child; child = child->Next)
