@@ -7,7 +7,13 @@
 
 namespace platform {
 
-void* LibraryLoad(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+#if defined(FILEMODE_KEEP_LIBRARIES)
+constexpr int kKeep = RTLD_NODELETE;  // released, a library stays mapped (fuzz builds)
+#else
+constexpr int kKeep = 0;
+#endif
+
+void* LibraryLoad(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | kKeep); }
 
 void* LibrarySymbol(void* library, const char* name) { return library ? dlsym(library, name) : nullptr; }
 
