@@ -9,7 +9,18 @@
 // recorded here: only the mode's own work is measured. The repetitions of
 // all cases run in a shuffled order, so that a busy spell of the machine
 // slows the mode and muparser alike.
+//
+// A repetition still runs one side for a long stretch, and a busy spell on
+// this shared machine can spoil every repetition of one side and none of
+// the other's. So the paired cases also run the two side by side: chunks of
+// a few microseconds of the mode's computation and of muparser's, one after
+// the other, the first side changing every pair so that neither always runs
+// second, each chunk timed on the steady clock. Over many chunks each side
+// keeps its fastest: both come from the same stretch of machine state, and
+// a spell that slows one side's chunks also slows the other's next to them.
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -77,30 +88,88 @@ Variable* Compiled(sim::Host& host, const std::string& name, const std::string& 
     return nullptr;
 }
 
+// The variable `name` compiled from `text`, or null with the case skipped.
+Variable* Prepared(benchmark::State& state, sim::Host& host, const std::string& name, const std::string& text) {
+    Variable* v = Compiled(host, name, text);
+    if (v && v->Root) return v;
+    state.SkipWithError("the expression did not compile");
+    return nullptr;
+}
+
 void ComputeOnly(benchmark::State& state, const std::string& name, const std::string& text, bool walk) {
     sim::Host& host = Scene();
     SetEvalReferenceWalk(walk);
-    Variable* v = Compiled(host, name, text);
-    if (!v || !v->Root) {
-        state.SkipWithError("the expression did not compile");
-        SetEvalReferenceWalk(false);
-        return;
-    }
-    bench_support::TimeComputations(state, host, v, "allocs_per_compute");
+    if (Variable* v = Prepared(state, host, name, text))
+        bench_support::TimeComputations(state, host, v, "allocs_per_compute");
     SetEvalReferenceWalk(false);
 }
 
+// Computations per timed chunk: a few microseconds for these texts, long
+// against the clock's read (tens of ns) and short against a busy spell of
+// the machine, which then slows chunks of both sides alike.
+constexpr int kChunk = 512;
+
 #if FILEMODE_HAVE_MUPARSER
-void MuParserCompute(benchmark::State& state, const std::string& text) {
-    mu::Parser p;
+// A parser for `text` over x, t, a, b, its bytecode already built.
+void SetUpParser(mu::Parser& p, const std::string& text) {
     p.DefineVar("x", &gX);
     p.DefineVar("t", &gT);
     p.DefineVar("a", &gA);
     p.DefineVar("b", &gB);
     p.SetExpr(text);
     p.Eval();  // the first computation compiles its bytecode
-    for (auto _ : state) benchmark::DoNotOptimize(p.Eval());
 }
+
+inline void EvalOnce(mu::Parser& p) { benchmark::DoNotOptimize(p.Eval()); }
+
+void MuParserCompute(benchmark::State& state, const std::string& text) {
+    mu::Parser p;
+    SetUpParser(p, text);
+    for (auto _ : state) EvalOnce(p);
+}
+
+// One chunk of `compute`, in ns per computation.
+template <class Step>
+double TimeChunk(Step&& compute) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kChunk; ++i) compute();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(end - start).count() / kChunk;
+}
+
+// The mode and muparser side by side: each iteration times one chunk of each,
+// the first side changing every iteration, and each side keeps its fastest
+// chunk.
+void PairedCompute(benchmark::State& state, const std::string& mode_text, const std::string& peer_text) {
+    sim::Host& host = Scene();
+    Variable* v = Prepared(state, host, "peer", mode_text);
+    if (!v) return;
+    mu::Parser p;
+    SetUpParser(p, peer_text);
+    auto mode = [v] { bench_support::ComputeOnce(v); };
+    auto peer = [&p] { EvalOnce(p); };
+    double mode_ns = HUGE_VAL, peer_ns = HUGE_VAL;
+    bool mode_first = true;
+    const uint64_t before = host.AllocationCount();
+    for (auto _ : state) {
+        if (mode_first) {
+            mode_ns = std::min(mode_ns, TimeChunk(mode));
+            peer_ns = std::min(peer_ns, TimeChunk(peer));
+        } else {
+            peer_ns = std::min(peer_ns, TimeChunk(peer));
+            mode_ns = std::min(mode_ns, TimeChunk(mode));
+        }
+        mode_first = !mode_first;
+    }
+    bench_support::CountAllocations(state, host, before, "allocs_per_compute",
+                                    static_cast<double>(state.iterations()) * kChunk);
+    state.counters["mode_ns"] = mode_ns;
+    state.counters["muparser_ns"] = peer_ns;
+    state.counters["ratio"] = mode_ns / peer_ns;
+}
+#else
+constexpr const char* kNoMuParser =
+    "  muparser is not installed (scripts/deps.sh installs libmuparser-dev): no peer figures.\n";
 #endif
 
 // The texts compared with muparser; the mode's form of each, and muparser's.
@@ -141,12 +210,16 @@ void CompileAndCompute(benchmark::State& state, bool walk) {
 
 using bench_support::TableReporter;
 
+void PrintFigures(const std::string& label, bench_support::Figure a, bench_support::Figure b, const char* headA,
+                  const char* headB) {
+    if (a.Fastest <= 0 || b.Fastest <= 0) return;
+    std::printf("%-30s %10s %7.2f ns (+%4.1f%%) %10s %7.2f ns (+%4.1f%%)   ratio %.2f\n", label.c_str(), headA,
+                a.Fastest, a.SpreadPercent, headB, b.Fastest, b.SpreadPercent, a.Fastest / b.Fastest);
+}
+
 void PrintRatio(const TableReporter& r, const std::string& label, const std::string& a, const std::string& b,
                 const char* headA, const char* headB) {
-    auto ia = r.Nanoseconds.find(a), ib = r.Nanoseconds.find(b);
-    if (ia == r.Nanoseconds.end() || ib == r.Nanoseconds.end()) return;
-    std::printf("%-30s %10s %7.2f ns (+%4.1f%%) %10s %7.2f ns (+%4.1f%%)   ratio %.2f\n", label.c_str(), headA,
-                ia->second, r.SpreadPercent(a), headB, ib->second, r.SpreadPercent(b), ia->second / ib->second);
+    PrintFigures(label, r.Time(a), r.Time(b), headA, headB);
 }
 
 }  // namespace
@@ -162,6 +235,8 @@ int main(int argc, char** argv) {
         std::string peer = t.Peer;
         benchmark::RegisterBenchmark(("Compute/muparser/" + mode).c_str(),
                                      [peer](benchmark::State& s) { MuParserCompute(s, peer); });
+        benchmark::RegisterBenchmark(("Compute/paired/" + mode).c_str(),
+                                     [mode, peer](benchmark::State& s) { PairedCompute(s, mode, peer); });
 #endif
     }
     std::string bracket = kBracketText;
@@ -189,7 +264,19 @@ int main(int argc, char** argv) {
         PrintRatio(reporter, t.Mode, std::string("Compute/mode/") + t.Mode, std::string("Compute/muparser/") + t.Mode,
                    "mode", "muparser");
 #else
-    std::printf("  muparser is not installed (scripts/deps.sh installs libmuparser-dev): no peer figures.\n");
+    std::printf("%s", kNoMuParser);
+#endif
+    std::printf("\nCompute-only, mode against muparser, side by side in chunks of %d computations "
+                "(target: ratio at most 1):\n",
+                kChunk);
+#if FILEMODE_HAVE_MUPARSER
+    for (const PeerText& t : kPeerTexts) {
+        const std::string paired = std::string("Compute/paired/") + t.Mode;
+        PrintFigures(t.Mode, reporter.Counter(paired, "mode_ns"), reporter.Counter(paired, "muparser_ns"), "mode",
+                     "muparser");
+    }
+#else
+    std::printf("%s", kNoMuParser);
 #endif
     std::printf("\nCompute-only, mode against the walk alone (today's evaluator):\n");
     for (const PeerText& t : kPeerTexts)
