@@ -254,7 +254,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("CompileAndCompute/walk", [](benchmark::State& s) { CompileAndCompute(s, true); });
 
     TableReporter reporter;
-    const int status = fair_start::RunShuffled(argc, argv, reporter);
+    // Short repetitions keep a run of nine of each case within a minute.
+    const int status = fair_start::RunShuffled(argc, argv, reporter, {"--benchmark_min_time=0.15"});
     if (status != 0) return status;
 
     std::printf("\nFastest repetition of each, (+ how much slower the slowest was):\n");

@@ -7,6 +7,8 @@
 #include <sys/resource.h>
 #include <malloc.h>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace fair_start {
@@ -27,13 +29,17 @@ inline int64_t MinorFaults() {
     return usage.ru_minflt;
 }
 
-// The command line with the cases' repetitions shuffled, so that a busy spell
-// of the machine slows them all alike rather than one case; a flag on the
-// command line comes later and still says otherwise.
+// The command line with the cases' repetitions shuffled and the benchmark's
+// own `defaults` (further flags) put first, so that a busy spell of the
+// machine slows them all alike rather than one case; a flag on the command
+// line comes later and still says otherwise.
 class ShuffledArgs {
 public:
-    ShuffledArgs(int argc, char** argv) : args_(argv, argv + argc) {
-        args_.insert(args_.begin() + (argc > 0 ? 1 : 0), flag_);
+    ShuffledArgs(int argc, char** argv, std::vector<std::string> defaults = {}) : flags_(std::move(defaults)) {
+        flags_.insert(flags_.begin(), "--benchmark_enable_random_interleaving=true");
+        args_.assign(argv, argv + argc);
+        auto at = args_.begin() + (argc > 0 ? 1 : 0);
+        for (std::string& flag : flags_) at = args_.insert(at, flag.data()) + 1;
         count = static_cast<int>(args_.size());
         args_.push_back(nullptr);
     }
@@ -43,14 +49,15 @@ public:
     int count = 0;
 
 private:
-    char flag_[44] = "--benchmark_enable_random_interleaving=true";
+    std::vector<std::string> flags_;
     std::vector<char*> args_;
 };
 
 // Runs the benchmarks the command line names, their repetitions shuffled,
 // through `reporter`: main's exit status.
-inline int RunShuffled(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {
-    ShuffledArgs args(argc, argv);
+inline int RunShuffled(int argc, char** argv, benchmark::BenchmarkReporter& reporter,
+                       std::vector<std::string> defaults = {}) {
+    ShuffledArgs args(argc, argv, std::move(defaults));
     int count = args.count;
     benchmark::Initialize(&count, args.Values());
     if (benchmark::ReportUnrecognizedArguments(count, args.Values())) return 1;
