@@ -53,7 +53,10 @@ struct FastInsn {
     // written). Every form but kPushVarOther reads a double.
     Variable* Var;
     ExprNode* Node;
-    ExprNode* Node2;
+    union {
+        ExprNode* Node2;
+        Arg* Result;  // kCallVarPlain: the call's IdleResult
+    };
 };
 
 // One read of a variable.
@@ -89,8 +92,8 @@ struct FastCall {
     ExprNode* Call;       // the call node (kind DOUBLE)
     ExprNode* Args;       // the argument nodes
     uint32_t ArgCount;
-    uint32_t ResultAt;    // its result record's byte offset among the context's (by FrameOffset)
-    uint32_t FrameOffset; // frames the walk has open during the call
+    uint32_t ResultAt;    // its result record's byte offset among the context's (by the frames open)
+    uint32_t IdleFrame;   // the frame the walk has open during the call, on an idle stack (frames open - 1)
     uint32_t WalkTop;     // values the walk has on its stack then
     uint32_t TailStart;   // failure steps: zero the call node first
     uint32_t TailCount;
@@ -108,7 +111,7 @@ struct FastBracket {
     ExprNode* Time;       // the '@' list, or NULL: the animation clock
     int32_t Group;
     uint32_t Component;
-    uint32_t FrameOffset;
+    uint32_t IdleFrame;
     uint32_t WalkTop;
     uint8_t Reads;        // a channel code that reads, and an item
 };
@@ -184,12 +187,16 @@ constexpr uint32_t kCheckLL = 12;
 constexpr uint32_t kCheckLast = 15;  // + the kind (kCheckOO ...) - kCheckOO
 constexpr uint32_t kEndFromCall = 14;  // kEnd of a root list that is one INT call
 constexpr uint32_t kCallVarPlain = 18;  // kCallVar of an unpacked function into a DOUBLE call node
+// kCallVarPlain whose result is the left operand of the next instruction,
+// an add, subtract, multiply or divide by a constant: computed here too.
+constexpr uint32_t kCallVarPlainConst = 19;  // + the operator (OP_ADD ... OP_DIV)
 constexpr uint32_t kBinStack = 32;                // left and right on the stack
 constexpr uint32_t kBinConst = kBinStack + 32;    // left on the stack, right a constant
 constexpr uint32_t kBinVar = kBinConst + 32;      // left on the stack, right a variable
 constexpr uint32_t kBinVarConst = kBinVar + 32;   // a variable and a constant, pushed
 constexpr uint32_t kBinVarVar = kBinVarConst + 32;  // two variables, pushed
 constexpr uint32_t kBinConstVar = kBinVarVar + 32;  // a constant and a variable, pushed
+constexpr uint32_t kBinStackEnd = kBinConstVar + 32;  // kBinStack as the program's last step: the End follows
 
 // The binary operators a program computes.
 constexpr bool IsProgramBinary(uint32_t op) {
@@ -579,7 +586,7 @@ private:
         c.ArgCount = argCount;
         c.ResultAt = static_cast<uint32_t>((depth + 2) * sizeof(Arg));
         c.IdleResult = gCallResults[0] + depth + 2;
-        c.FrameOffset = depth + 2;
+        c.IdleFrame = depth + 1;
         c.WalkTop = walk_;
         c.TailStart = static_cast<uint32_t>(steps_.size());
         c.TailCount = AppendExit(&tail);
@@ -636,7 +643,7 @@ private:
         b.Reads = BracketChannelGroup(ValueAs<int32_t>(node.Children[1].Value), group, component) && b.Item;
         b.Group = group;
         b.Component = static_cast<uint32_t>(component);
-        b.FrameOffset = depth + 1;
+        b.IdleFrame = depth;
         b.WalkTop = walk_;
         Emit(kBracket, static_cast<uint32_t>(brackets_.size()));
         brackets_.push_back(b);
@@ -764,7 +771,17 @@ FastProgram* Builder::Make(Room room) {
         auto& in = const_cast<FastInsn&>(p->Insns[i]);
         if (in.Code == kCallBegin || in.Code == kCall || in.Code == kCallVar || in.Code == kCallVarPlain)
             in.Call = p->Calls + in.Index;
+        if (in.Code == kCallVarPlain) in.Result = in.Call->IdleResult;
         if (in.Code == kBracket) in.Bracket = p->Brackets + in.Index;
+        // Common pairs of steps taken by one instruction, the second kept
+        // in place (for its operand, and the failure steps' positions): a
+        // plain one-variable call and the arithmetic by a constant after
+        // it; a stack operator and the End of a program ending in it.
+        const uint32_t next = p->Insns[i + 1].Code;
+        if (in.Code == kCallVarPlain && next >= kBinConst + OP_ADD && next <= kBinConst + OP_DIV)
+            in.Code = static_cast<uint8_t>(kCallVarPlainConst + next - kBinConst);
+        if (next == kEnd && in.Code >= kBinStack && in.Code < kBinStack + 32)
+            in.Code = static_cast<uint8_t>(in.Code - kBinStack + kBinStackEnd);
     }
     return p;
 }
@@ -991,15 +1008,15 @@ HOT_INLINE void CleanSlots(Arg* slot, uint32_t count) {
 struct StackView {
     EvalStack& S;
     int32_t FrameBase, TopBase;
-    HOT_INLINE void Show(uint32_t frameOffset, uint32_t walkTop) {
-        S.FrameIndex = FrameBase + static_cast<int32_t>(frameOffset);
+    HOT_INLINE void Show(uint32_t idleFrame, uint32_t walkTop) {
+        S.FrameIndex = FrameBase + 1 + static_cast<int32_t>(idleFrame);
         S.Top = TopBase + static_cast<int32_t>(walkTop);
         CleanSlots(S.Slots + TopBase + 1, walkTop);
     }
     // The same on an idle stack (FrameBase -1, TopBase 0), whose slots 1 to
     // clean are known as the loop above would leave them (gCleanSlots).
-    HOT_INLINE void ShowIdle(uint32_t frameOffset, uint32_t walkTop, int32_t& clean) {
-        S.FrameIndex = static_cast<int32_t>(frameOffset) - 1;
+    HOT_INLINE void ShowIdle(uint32_t idleFrame, uint32_t walkTop, int32_t& clean) {
+        S.FrameIndex = static_cast<int32_t>(idleFrame);
         S.Top = static_cast<int32_t>(walkTop);
         if (static_cast<int32_t>(walkTop) > clean) [[unlikely]]
             CleanIdleSlots(S, walkTop, clean);
@@ -1013,11 +1030,11 @@ struct StackView {
 // The stack shown to the host during a call: on an idle stack (Idle), the
 // slots below its context's clean count are not looked at again.
 template <bool Idle>
-HOT_INLINE void ShowStack(StackView& view, uint32_t context, uint32_t frameOffset, uint32_t walkTop) {
+HOT_INLINE void ShowStack(StackView& view, uint32_t context, uint32_t idleFrame, uint32_t walkTop) {
     if constexpr (Idle)
-        view.ShowIdle(frameOffset, walkTop, gCleanSlots[context]);
+        view.ShowIdle(idleFrame, walkTop, gCleanSlots[context]);
     else
-        view.Show(frameOffset, walkTop);
+        view.Show(idleFrame, walkTop);
 }
 
 // The walk's way out of a failure at instruction failPos: the lists still
@@ -1077,6 +1094,16 @@ HOT_INLINE bool EntryChecks(const FastProgram& p, Variable* variable) {
         if (type != QY_ARG_DOUBLE && !(ArgTypeClassOf(type) & ARG_CLASS_SCALAR)) return false;
     }
     return true;
+}
+
+// A check instruction's two nodes: non-zero when one owns something (an
+// owner) or holds a list's result type other than DOUBLE. Two owners'
+// flags are tested at once.
+template <bool Owner1, bool Owner2>
+HOT_INLINE uint32_t NodeDoubts(const FastInsn& in) {
+    if constexpr (Owner1 && Owner2) return (in.Node->Flags | in.Node2->Flags) & kNodeOwns;
+    const uint32_t first = Owner1 ? in.Node->Flags & kNodeOwns : in.Node->ResultType ^ QY_ARG_DOUBLE;
+    return first | (Owner2 ? in.Node2->Flags & kNodeOwns : in.Node2->ResultType ^ QY_ARG_DOUBLE);
 }
 
 // ---- whole computations ------------------------------------------------------------
@@ -1192,13 +1219,9 @@ HOT_INLINE const FastInsn& FirstInsn(const FastProgram& p) {
     return *reinterpret_cast<const FastInsn*>(reinterpret_cast<const uint8_t*>(&p) + kInsnsOffset);
 }
 
-// qyInitArg (result, 1), as the walk asks it of the host.
-HOT_INLINE void ResetResult(Arg& result) {
-    if (qyInitArg)
-        qyInitArg(&result, 1);
-    else
-        ResetHostArg(&result);
-}
+// qyInitArg (result, 1), as the walk asks it of the host; the program
+// runs only with it bound (Interpret).
+HOT_INLINE void ResetResult(Arg& result) { qyInitArg(&result, 1); }
 
 // A call failed (the function gave 0): the walk's messages and way out.
 [[gnu::noinline, gnu::cold]] int32_t CallFailed(const FastProgram& p, const FastCall& c, Arg& result,
@@ -1269,6 +1292,14 @@ HOT_INLINE Arg& ResultRecord(uint8_t* results, const FastCall& c) {
     return *reinterpret_cast<Arg*>(results + c.ResultAt);
 }
 
+// The same for a one-variable call's instruction: on context 0's idle
+// stack the record is at hand in the instruction.
+template <bool IdleHost>
+HOT_INLINE Arg& InsnResult(uint8_t* results, const FastInsn& in) {
+    if constexpr (IdleHost) return *in.Result;
+    return ResultRecord<false>(results, *in.Call);
+}
+
 // The call itself, its arguments in their nodes and in the block: the
 // second reset, the function with the walk's stack shown, and its result
 // into the call node. 1 with the number in *value, 0 failed.
@@ -1279,7 +1310,7 @@ HOT_INLINE int32_t CallWithBlock(const FastProgram& p, const FastCall& c, Arg& r
     HostFunction* fn = c.Fn;
     ResetResult(result);
     result.Type = fn->ReturnType;
-    ShowStack<Idle>(view, context, c.FrameOffset, c.WalkTop);
+    ShowStack<Idle>(view, context, c.IdleFrame, c.WalkTop);
     int32_t r = fn->Entry(&result, const_cast<uint8_t*>(block));
     view.Hide();
     if (r == 0) return CallFailed(p, c, result, variable, context, st);
@@ -1374,16 +1405,28 @@ template <bool Host, Way W, bool Idle = false, bool InRoom = false, class... Par
     } else {
         run = (part, ...);
     }
-    const FastProgram& p = InRoom   ? *reinterpret_cast<const FastProgram*>(reinterpret_cast<const CompiledRoot*>(root)->Room)
-                           : kWhole ? ProgramOf(root)
-                                    : *run->Program;
+    // The program, found again where it is needed (mostly on the way out
+    // of a failure) rather than kept in a register or a spill.
+    const auto program = [root, run]() -> const FastProgram& {
+        if constexpr (InRoom)
+            return *reinterpret_cast<const FastProgram*>(reinterpret_cast<const CompiledRoot*>(root)->Room);
+        if constexpr (kWhole) return ProgramOf(root);
+        return *run->Program;
+    };
     StackView view = Idle     ? StackView{*idle, -1, 0}
                      : kWhole ? StackView{*idle, idle->FrameIndex, idle->Top}
                               : *run->View;
     // The top value stays in a register; sp[-1] holds the value below it
     // (st[0] takes the first push's empty spill).
     double st[kMaxStack + 1];
-    double tos = 0.0;
+    double tos;
+#if defined(__x86_64__) && defined(__GNUC__)
+    // The top's first value is never read (the first push spills it to
+    // st[0]): no instruction gives it one.
+    __asm__("" : "=x"(tos));
+#else
+    tos = 0.0;
+#endif
     double* sp = st;
     // The calls' result records: the context's, from the frame the walk
     // would have open during the call (see CallResultRecords).
@@ -1392,13 +1435,15 @@ template <bool Host, Way W, bool Idle = false, bool InRoom = false, class... Par
     [[maybe_unused]] uint8_t* results = nullptr;
 
     if constexpr (Host) {
-        if (context >= kEvalContextCount) [[unlikely]] {
+        // The host's reset is bound at start, never during a computation:
+        // tested here once, its calls below go straight to it.
+        if (context >= kEvalContextCount || !qyInitArg) [[unlikely]] {
             if constexpr (kWhole) return Elsewhere<W>(variable, context);
             return -1;
         }
         if constexpr (!kIdleHost) results = reinterpret_cast<uint8_t*>(gCallResults[context] + (view.FrameBase + 1));
     }
-    const FastInsn* in = kWhole ? p.Entry : p.Insns;
+    const FastInsn* in = kWhole ? program().Entry : program().Insns;
 
 #define FAST_OPS(M) M(0) M(1) M(2) M(3) M(4) M(5) M(6) M(7) M(8) M(9) M(10) M(11) M(12) M(13) M(14) M(15) M(16) M(17) M(18) M(19) M(20) M(21) M(22) M(23) M(24) M(25) M(26) M(27) M(28) M(29) M(30) M(31)
 #define FAST_NEVER4 &&never, &&never, &&never, &&never
@@ -1409,15 +1454,16 @@ template <bool Host, Way W, bool Idle = false, bool InRoom = false, class... Par
 #define FAST_VAR_CONST(op) &&var_const_##op,
 #define FAST_VAR_VAR(op) &&var_var_##op,
 #define FAST_CONST_VAR(op) &&const_var_##op,
+#define FAST_STACK_END(op) &&stack_end_##op,
     static const void* const kHandlers[256] = {
         &&push_const, &&push_var, &&negate, &&logical_not, &&call_begin, &&call, &&bracket, &&call_var, &&end,
         &&push_var_other, &&check_oo, &&check_ol, &&check_ll, &&assign, &&end_from_call, &&check_oo_last,
-        &&check_ol_last, &&check_ll_last, &&call_var_plain, &&never, FAST_NEVER4, FAST_NEVER4, FAST_NEVER4,
+        &&check_ol_last, &&check_ll_last, &&call_var_plain, &&call_var_plain_add, &&call_var_plain_sub,
+        &&call_var_plain_mul, &&call_var_plain_div, &&never, FAST_NEVER4, FAST_NEVER4,
         FAST_OPS(FAST_STACK) FAST_OPS(FAST_CONST) FAST_OPS(FAST_VAR) FAST_OPS(FAST_VAR_CONST) FAST_OPS(FAST_VAR_VAR)
-        FAST_OPS(FAST_CONST_VAR) FAST_NEVER32};
+        FAST_OPS(FAST_CONST_VAR) FAST_OPS(FAST_STACK_END)};
     static_assert(kCheckLL == 12 && kAssign == 13 && kEndFromCall == 14 && kCheckLast == 15 && kCallVarPlain == 18 &&
-                  kBinStack == 32 &&
-                  kBinConstVar + 32 == 224);
+                  kCallVarPlainConst + OP_DIV == 22 && kBinStack == 32 && kBinStackEnd == 224);
 #define FAST_NEXT()                   \
     do {                              \
         ++in;                         \
@@ -1456,12 +1502,11 @@ end:
 #define FAST_CHECK(owner1, owner2, next)                                                                             \
     if ((in->Var->Result.Type ^ in->Type) | (in->Var2->Result.Type ^ in->Type2) |                                   \
         reinterpret_cast<uintptr_t>(in->Var->ErrorText) | reinterpret_cast<uintptr_t>(in->Var2->ErrorText) |        \
-        (owner1 ? in->Node->Flags & kNodeOwns : in->Node->ResultType ^ QY_ARG_DOUBLE) |                            \
-        (owner2 ? in->Node2->Flags & kNodeOwns : in->Node2->ResultType ^ QY_ARG_DOUBLE)) [[unlikely]]              \
+        NodeDoubts<owner1, owner2>(*in)) [[unlikely]]                                                               \
         goto doubt;                                                                                                  \
     in = next;                                                                                                       \
     goto* kHandlers[in->Code];
-#define FAST_FIRST (&FirstInsn(p))
+#define FAST_FIRST (&FirstInsn(program()))
 check_oo:
     FAST_CHECK(true, true, in + 1)
 check_ol:
@@ -1518,7 +1563,12 @@ logical_not:
     FAST_FORM(var, op, tos = Bin<op>(tos, ReadVar(*in)))                            \
     FAST_FORM(var_const, op, (*sp++ = tos, tos = Fused<kBinVarConst, op>(*in)))     \
     FAST_FORM(var_var, op, (*sp++ = tos, tos = Fused<kBinVarVar, op>(*in)))         \
-    FAST_FORM(const_var, op, (*sp++ = tos, tos = Fused<kBinConstVar, op>(*in)))
+    FAST_FORM(const_var, op, (*sp++ = tos, tos = Fused<kBinConstVar, op>(*in)))     \
+    stack_end_##op : if constexpr (IsProgramBinary(op)) {                           \
+        tos = Bin<op>(*--sp, tos);                                                  \
+        goto end;                                                                   \
+    }                                                                               \
+    else goto never;
     FAST_OPS(FAST_FORMS)
 
 call_begin:
@@ -1538,48 +1588,69 @@ call_var:
         TakeNumber(*c.Args, block[0]);
         if (c.Packed) c.Args->Align = 0;
         double value;
-        if (!CallWithBlock<Idle>(p, c, result, reinterpret_cast<const uint8_t*>(block), view, variable, context,
-                                  st, &value))
+        if (!CallWithBlock<Idle>(program(), c, result, reinterpret_cast<const uint8_t*>(block), view, variable,
+                                 context, st, &value))
             FAST_FAILED();
         tos = value;
         FAST_NEXT();
     }
     goto never;
-call_var_plain:
-    if constexpr (Host) {
-        // call_var's steps where the node takes a plain DOUBLE and the block
-        // is not packed; the call's record is read again from the
-        // instruction after each host call, rather than kept across it.
-        *sp++ = tos;
-        BeginCall(ResultRecord<kIdleHost>(results, *in->Call));
-        alignas(16) double block[2];
-        block[0] = ReadVar(*in);
-        TakeNumber(*in->Call->Args, block[0]);
-        ResetResult(ResultRecord<kIdleHost>(results, *in->Call));
-        {
-            const FastCall& c = *in->Call;
-            ResultRecord<kIdleHost>(results, c).Type = c.Fn->ReturnType;
-            ShowStack<Idle>(view, context, c.FrameOffset, c.WalkTop);
-        }
-        const int32_t r = in->Call->Fn->Entry(&ResultRecord<kIdleHost>(results, *in->Call), block);
-        view.Hide();
-        const FastCall& c = *in->Call;
-        Arg& result = ResultRecord<kIdleHost>(results, c);
-        if (r == 0) [[unlikely]] {
-            CallFailed(p, c, result, variable, context, st);
-            FAST_FAILED();
-        }
-        if (result.Type != QY_ARG_DOUBLE || (result.Flags & ARG_FLAG_OWNS_TEXT)) [[unlikely]] {
-            double value;
-            if (!OtherResult(p, c, result, variable, st, &value)) FAST_FAILED();
-            tos = value;
-            FAST_NEXT();
-        }
-        tos = ResultNumber(result);
-        TakeNumber(*c.Call, tos);
-        FAST_NEXT();
-    }
+    // call_var's steps where the node takes a plain DOUBLE and the block is
+    // not packed; the call's record is read again from the instruction
+    // after each host call, rather than kept across it. then: what follows
+    // a plain DOUBLE result (in still at the call).
+#define FAST_CALL_VAR_PLAIN(then)                                                                   \
+    if constexpr (Host) {                                                                           \
+        *sp = tos; /* the push counted after the call: sp is kept across it */                      \
+        BeginCall(InsnResult<kIdleHost>(results, *in));                                             \
+        alignas(16) double block[2];                                                                \
+        block[0] = ReadVar(*in);                                                                    \
+        TakeNumber(*in->Call->Args, block[0]);                                                      \
+        ResetResult(InsnResult<kIdleHost>(results, *in));                                           \
+        {                                                                                           \
+            const FastCall& c = *in->Call;                                                          \
+            InsnResult<kIdleHost>(results, *in).Type = c.Fn->ReturnType;                            \
+            ShowStack<Idle>(view, context, c.IdleFrame, c.WalkTop);                                 \
+        }                                                                                           \
+        const int32_t r = in->Call->Fn->Entry(&InsnResult<kIdleHost>(results, *in), block);         \
+        view.Hide();                                                                                \
+        const FastCall& c = *in->Call;                                                              \
+        Arg& result = InsnResult<kIdleHost>(results, *in);                                          \
+        ++sp;                                                                                       \
+        if (r == 0) [[unlikely]] {                                                                  \
+            CallFailed(program(), c, result, variable, context, st);                                \
+            FAST_FAILED();                                                                          \
+        }                                                                                           \
+        if (result.Type != QY_ARG_DOUBLE || (result.Flags & ARG_FLAG_OWNS_TEXT)) [[unlikely]] {     \
+            double value;                                                                           \
+            if (!OtherResult(program(), c, result, variable, st, &value)) FAST_FAILED();            \
+            tos = value;                                                                            \
+            FAST_NEXT();                                                                            \
+        }                                                                                           \
+        tos = ResultNumber(result);                                                                 \
+        TakeNumber(*c.Call, tos);                                                                   \
+        then;                                                                                       \
+    }                                                                                               \
     goto never;
+    // The fused arithmetic: the constant operator's own step, then past it.
+#define FAST_THEN_CONST(op)             \
+    do {                                \
+        tos = Bin<op>(tos, in[1].K);    \
+        in += 2;                        \
+        goto* kHandlers[in->Code];      \
+    } while (0)
+call_var_plain:
+    FAST_CALL_VAR_PLAIN(FAST_NEXT())
+call_var_plain_add:
+    FAST_CALL_VAR_PLAIN(FAST_THEN_CONST(OP_ADD))
+call_var_plain_sub:
+    FAST_CALL_VAR_PLAIN(FAST_THEN_CONST(OP_SUB))
+call_var_plain_mul:
+    FAST_CALL_VAR_PLAIN(FAST_THEN_CONST(OP_MUL))
+call_var_plain_div:
+    FAST_CALL_VAR_PLAIN(FAST_THEN_CONST(OP_DIV))
+#undef FAST_THEN_CONST
+#undef FAST_CALL_VAR_PLAIN
 call:
     if constexpr (Host) {
         const FastCall& c = *in->Call;
@@ -1592,7 +1663,7 @@ call:
             ResetHostArg(&result);
             result.Type = c.Fn->ReturnType;
             alignas(16) uint8_t none[16] = {};
-            ShowStack<Idle>(view, context, c.FrameOffset, c.WalkTop);
+            ShowStack<Idle>(view, context, c.IdleFrame, c.WalkTop);
             c.Fn->Entry(&result, none);
             view.Hide();
             double value;
@@ -1601,7 +1672,7 @@ call:
             } else if (result.Type == QY_ARG_DOUBLE && !(result.Flags & ARG_FLAG_OWNS_TEXT) && !c.IntNode) {
                 value = ValueAs<double>(result.Value);
                 TakeNumber(*c.Call, value);
-            } else if (!OtherResult(p, c, result, variable, st, &value)) {
+            } else if (!OtherResult(program(), c, result, variable, st, &value)) {
                 FAST_FAILED();
             }
             tos = value;
@@ -1619,7 +1690,7 @@ call:
             std::memcpy(block, sp, sizeof(double) * c.ArgCount);
         }
         double value;
-        if (!CallWithBlock<Idle>(p, c, result, block, view, variable, context, st, &value)) FAST_FAILED();
+        if (!CallWithBlock<Idle>(program(), c, result, block, view, variable, context, st, &value)) FAST_FAILED();
         tos = value;
         FAST_NEXT();
     }
@@ -1639,7 +1710,7 @@ bracket:
         if (b.Reads && GetChannels) {
             double* channels = EvalContextData(context).Bracket;
             channels[0] = channels[1] = channels[2] = 0.0;
-            ShowStack<Idle>(view, context, b.FrameOffset, b.WalkTop);
+            ShowStack<Idle>(view, context, b.IdleFrame, b.WalkTop);
             GetChannels(b.Item, b.Group, time, channels);
             view.Hide();
             v = channels[b.Component];
@@ -1656,6 +1727,7 @@ never:
 #undef FAST_FORMS
 #undef FAST_FORM
 #undef FAST_NEXT
+#undef FAST_STACK_END
 #undef FAST_CONST_VAR
 #undef FAST_VAR_VAR
 #undef FAST_VAR_CONST

@@ -7,6 +7,7 @@
 #include "compare_harness.h"
 #include "expr/stacks.h"
 #include "expr/types.h"
+#include "mode/host_names.h"
 
 namespace {
 
@@ -52,6 +53,11 @@ TEST_F(Differential, TableTextsAndTheExampleSession) {
         "tracepair(t, i) - 1", "max(t, [Null:xpos]) * 2", "sin(t) + cos(x) + tan(a) + abs(b)",
         "x + t + a + b + i + c + f + l + v", "a + b * x - t / 2 + (a - b) * (x + t)", "sin(x * t) + sin(a - b)",
         "tracefail(t) + tracefail(x)", "tracenone() + sin(t)", "clamp(t, a, b) + clamp(x, 0, 1)",
+        // A one-variable call and arithmetic by a constant after it (the
+        // call failing, or giving what is no plain DOUBLE), and programs
+        // ending in each kind of operator.
+        "sin(t) - 1", "trace(t) / 4", "tracefail(t) * 2", "traceint(t) / 2", "tracetext(t) - 1", "2 - sin(x) * a",
+        "(x - t) % (a + b)", "x * t > a * b", "(x + 1) ^ (t * 2)", "(x + 1) && (t - 1)",
         // Assignments of a number (into variables of each numeric type, one
         // that changes type, a constant, one variable's whole value, with a
         // call) and roots that are one INT-returning call.
@@ -215,6 +221,17 @@ TEST_F(Differential, ComputationsFollowTheStacksTheModeHas) {
     for (const char* t : texts) Same(t, 21, 1);
     CreateModeEvalStacks();
     for (const char* t : texts) Same(t, 22, 1);
+}
+
+// Without the host's argument reset the walk clears its records itself;
+// the programs, which reset them through the host, leave them to it.
+TEST_F(Differential, AHostWithoutTheArgumentResetComputesAsTheWalk) {
+    void (*const bound)(Arg*, int64_t) = qyInitArg;
+    qyInitArg = nullptr;
+    for (const char* t : {"x*2 + sin(t)*0.5", "tracefail(t) * 2", "tracepair(x, trace(t))", "tracenone() + 1",
+                          "[Null:xpos@trace(t)] + 1", "if(trace(x) - t)", "x*2", "(a+b)*(a-b)/(1+a*a)"})
+        Same(t, 23, 2);
+    qyInitArg = bound;
 }
 
 // Everything is left alike wherever the computed variable lies: also where
