@@ -190,6 +190,7 @@ constexpr uint32_t kCallVarPlain = 18;  // kCallVar of an unpacked function into
 // kCallVarPlain whose result is the left operand of the next instruction,
 // an add, subtract, multiply or divide by a constant: computed here too.
 constexpr uint32_t kCallVarPlainConst = 19;  // + the operator (OP_ADD ... OP_DIV)
+constexpr bool IsCallVarPlain(uint32_t code) { return code == kCallVarPlain || code - kCallVarPlainConst <= OP_DIV; }
 constexpr uint32_t kBinStack = 32;                // left and right on the stack
 constexpr uint32_t kBinConst = kBinStack + 32;    // left on the stack, right a constant
 constexpr uint32_t kBinVar = kBinConst + 32;      // left on the stack, right a variable
@@ -518,6 +519,11 @@ private:
         }
         if (right.IsConst) {
             last.Code = static_cast<uint8_t>(kBinConst + op);
+            // A plain one-variable call before it computes it too (the
+            // constant's instruction kept, for its operand and the failure
+            // steps' positions).
+            if (before && before->Code == kCallVarPlain && op <= OP_DIV)
+                before->Code = static_cast<uint8_t>(kCallVarPlainConst + op);
         } else if (last.Code == kPushVar) {
             last.Code = static_cast<uint8_t>(kBinVar + op);
         } else {
@@ -730,6 +736,9 @@ FastProgram* Builder::Make(Room room) {
     // The program's instructions, its End and the checks, placed at once.
     std::vector<FastInsn>& insns = insns_;
     size_t count = insns.size();
+    // A stack operator as the last step goes on to the End itself.
+    if (count && !finalFromCall_ && insns[count - 1].Code >= kBinStack && insns[count - 1].Code < kBinStack + 32)
+        insns[count - 1].Code = static_cast<uint8_t>(insns[count - 1].Code - kBinStack + kBinStackEnd);
     insns.push_back(FastInsn{});
     insns.back().Code = static_cast<uint8_t>(finalFromCall_ ? kEndFromCall : kEnd);
     size_t body = insns.size();
@@ -769,19 +778,12 @@ FastProgram* Builder::Make(Room room) {
     // Calls and bracket reads are reached from their instructions.
     for (uint32_t i = 0; i < p->InsnCount; ++i) {
         auto& in = const_cast<FastInsn&>(p->Insns[i]);
-        if (in.Code == kCallBegin || in.Code == kCall || in.Code == kCallVar || in.Code == kCallVarPlain)
+        if (in.Code == kCallBegin || in.Code == kCall || in.Code == kCallVar) in.Call = p->Calls + in.Index;
+        if (IsCallVarPlain(in.Code)) {
             in.Call = p->Calls + in.Index;
-        if (in.Code == kCallVarPlain) in.Result = in.Call->IdleResult;
+            in.Result = in.Call->IdleResult;
+        }
         if (in.Code == kBracket) in.Bracket = p->Brackets + in.Index;
-        // Common pairs of steps taken by one instruction, the second kept
-        // in place (for its operand, and the failure steps' positions): a
-        // plain one-variable call and the arithmetic by a constant after
-        // it; a stack operator and the End of a program ending in it.
-        const uint32_t next = p->Insns[i + 1].Code;
-        if (in.Code == kCallVarPlain && next >= kBinConst + OP_ADD && next <= kBinConst + OP_DIV)
-            in.Code = static_cast<uint8_t>(kCallVarPlainConst + next - kBinConst);
-        if (next == kEnd && in.Code >= kBinStack && in.Code < kBinStack + 32)
-            in.Code = static_cast<uint8_t>(in.Code - kBinStack + kBinStackEnd);
     }
     return p;
 }
