@@ -1407,13 +1407,14 @@ template <bool Host, Way W, bool Idle = false, bool InRoom = false, class... Par
     } else {
         run = (part, ...);
     }
-    // The program, found again where it is needed (mostly on the way out
-    // of a failure) rather than kept in a register or a spill.
-    const auto program = [root, run]() -> const FastProgram& {
+    // The program: one in its root's room is found again from the root
+    // where it is needed (mostly on the way out of a failure) rather than
+    // kept in a register or a spill; any other is read once.
+    const FastProgram* const kept = InRoom ? nullptr : kWhole ? &ProgramOf(root) : run->Program;
+    const auto program = [=]() -> const FastProgram& {
         if constexpr (InRoom)
             return *reinterpret_cast<const FastProgram*>(reinterpret_cast<const CompiledRoot*>(root)->Room);
-        if constexpr (kWhole) return ProgramOf(root);
-        return *run->Program;
+        return *kept;
     };
     StackView view = Idle     ? StackView{*idle, -1, 0}
                      : kWhole ? StackView{*idle, idle->FrameIndex, idle->Top}
