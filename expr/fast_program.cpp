@@ -55,7 +55,7 @@ struct FastInsn {
     ExprNode* Node;
     union {
         ExprNode* Node2;
-        Arg* Result;  // kCallVarPlain: the call's IdleResult
+        Arg* Result;  // kCallVarPlain and its fused forms: the call's IdleResult
     };
 };
 
