@@ -1221,8 +1221,9 @@ HOT_INLINE const FastInsn& FirstInsn(const FastProgram& p) {
     return *reinterpret_cast<const FastInsn*>(reinterpret_cast<const uint8_t*>(&p) + kInsnsOffset);
 }
 
-// qyInitArg (result, 1), as the walk asks it of the host; the program
-// runs only with it bound (Interpret).
+// qyInitArg (record, 1), as the walk asks it of the host for a call's
+// result and its whole-value argument; the program runs only with it
+// bound (Interpret), so it is not tested again here.
 HOT_INLINE void ResetResult(Arg& result) { qyInitArg(&result, 1); }
 
 // A call failed (the function gave 0): the walk's messages and way out.
@@ -1348,7 +1349,7 @@ HOT_INLINE void PassWhole(const FastCall& c, uint8_t* block, uint32_t context) {
     arg.ResultType = from.Type;
     std::memcpy(arg.Value, from.Value, sizeof arg.Value);
     Arg* record = &EvalContextData(context).Arbitrary[0];
-    ResetHostArg(record);
+    ResetResult(*record);
     record->Type = arg.ResultType;
     std::memcpy(ArgValueBytes(*record), arg.Value, kArgValueSize);
     record->Flags = 0;
@@ -1663,7 +1664,7 @@ call:
         if (c.ArgCount == 0) {
             // No arguments: one reset, an empty block, and the function's word is not asked.
             ZeroArg(result);
-            ResetHostArg(&result);
+            ResetResult(result);
             result.Type = c.Fn->ReturnType;
             alignas(16) uint8_t none[16] = {};
             ShowStack<Idle>(view, context, c.IdleFrame, c.WalkTop);
